@@ -1,0 +1,46 @@
+# Unveil: `make play` builds and starts the game, `make test` runs every test.
+# Both install what is missing first (Debian packages, through scripts/setup.sh).
+
+BUILD ?= build
+JOBS ?= 2
+BUILD_TYPE ?= RelWithDebInfo
+PREFIX ?= /usr/local
+
+.PHONY: all setup build play test bench asan check-deep install clean
+
+all: build
+
+setup:
+	@sh scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+# The game stays silent when it cannot start, so say why here.
+play: build
+	@cd $(BUILD) && ./game; status=$$?; \
+	case $$status in \
+	0) ;; \
+	255) echo "Unveil did not start: the 320x240 display could not be opened or a picture in $(BUILD)/gfx could not be loaded."; exit $$status ;; \
+	1) echo "Unveil did not start: the audio device could not be opened."; exit $$status ;; \
+	*) exit $$status ;; \
+	esac
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	@$(BUILD)/bench/unveil_bench
+
+# The whole test suite built with AddressSanitizer and UBSan.
+asan: setup
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j$(JOBS)
+	@cd build-asan && ctest --output-on-failure -j$(JOBS)
+
+install: build
+	@cmake --install $(BUILD)
+
+clean:
+	@rm -rf $(BUILD) build-asan

@@ -1,0 +1,24 @@
+// make_assets OUTDIR: writes OUTDIR/gfx/*.bmp and OUTDIR/sound/*.
+#include "assets.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        return 2;
+    }
+    std::string out = argv[1];
+    mkdir((out + "/gfx").c_str(), 0755);
+    mkdir((out + "/sound").c_str(), 0755);
+    bool ok = writePictures(out.c_str());
+    ok = writeSounds(out.c_str()) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "make_assets: could not write every file\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,135 @@
+// main: start-up, the state machine over GameState, frame pacing, shut-down.
+//
+// Built twice: the first build changes the tune at every level and plays the
+// calm tune over each level-over show; with UNVEIL_ONE_TUNE_PER_GAME one tune,
+// chosen when the game starts, plays through all of its levels.
+#include "main.h"
+
+#include "input.h"
+#include "render.h"
+#include "sound.h"
+#include "update.h"
+
+#ifndef UNVEIL_ENTRY
+#define UNVEIL_ENTRY main
+#endif
+
+int GameState = STATE_INIT;
+int FRAMES_PER_SECOND = 60;
+
+int Init()
+{
+    if (!InitVideo())
+        return 0;
+    if (!InitSound())
+        return 0;
+    if (!InitGfx())
+        return 0;
+    return 1;
+}
+
+void CleanUp()
+{
+    CleanUpVideo();
+    CleanUpSound();
+    SDL_Quit();
+}
+
+void waitframe()
+{
+    static Uint32 next_tick = 0;
+    const Uint32 step = 1000 / FRAMES_PER_SECOND;
+
+    Uint32 now = SDL_GetTicks();
+    if (tickPending(next_tick, now, step))
+        SDL_Delay(next_tick - now);
+    // Counted from the tick read on entry, not from the end of the sleep.
+    next_tick = now + step;
+}
+
+// One timed screen: the update (if any), the render and the wait, for the
+// given number of milliseconds; no input is polled.
+static void runPhase(Uint32 duration, void (*phaseUpdate)(), void (*phaseRender)())
+{
+    Uint32 end = SDL_GetTicks() + duration;
+    while (tickPending(end, SDL_GetTicks(), duration)) {
+        if (phaseUpdate)
+            phaseUpdate();
+        phaseRender();
+        waitframe();
+    }
+}
+
+int UNVEIL_ENTRY(int, char **)
+{
+    while (GameState != STATE_QUIT) {
+        switch (GameState) {
+        case STATE_INIT:
+            if (!Init())
+                return -1;
+            PlayIntroMusic();
+            GameState = STATE_MENU;
+            break;
+
+        case STATE_MENU:
+            GetInput();
+            UpdateMenu();
+            RenderMenu();
+            waitframe();
+            break;
+
+        case STATE_NEW_GAME:
+#ifdef UNVEIL_ONE_TUNE_PER_GAME
+            StopMusic();
+            PlayGameMusic();
+#endif
+            Init_Game();
+            GameState = STATE_LEVEL_START;
+            break;
+
+        case STATE_LEVEL_START:
+#ifndef UNVEIL_ONE_TUNE_PER_GAME
+            StopMusic();
+            PlayGameMusic();
+#endif
+            Next_Level();
+            runPhase(LEVEL_START_MS, UpdateStart, RenderStart);
+            GameState = STATE_PLAYING;
+            break;
+
+        case STATE_PLAYING:
+            GetInput();
+            update();
+            Render();
+            waitframe();
+            break;
+
+        case STATE_LEVEL_OVER:
+#ifndef UNVEIL_ONE_TUNE_PER_GAME
+            StopMusic();
+            PlayGameOverMusic();
+#endif
+            runPhase(LEVEL_OVER_MS, updateLevelOver, RenderLevelOver);
+            GameState = STATE_LEVEL_START;
+            break;
+
+        case STATE_GAME_OVER:
+            StopMusic();
+            PlayGameOverMusic();
+            GameState = STATE_GAME_OVER_WAIT;
+            break;
+
+        case STATE_GAME_OVER_WAIT:
+            runPhase(GAME_OVER_MS, nullptr, RenderGameOver);
+            GameState = STATE_MENU;
+            break;
+
+        default:
+            // Only the states above are ever stored; anything else ends the run.
+            GameState = STATE_QUIT;
+            break;
+        }
+    }
+    CleanUp();
+    return 0;
+}

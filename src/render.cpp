@@ -1,0 +1,309 @@
+// render: the display and every picture, the drawing primitives and the
+// bitmap font, the title screen with its scroller, and the game screens.
+#include "render.h"
+
+#include "particle.h"
+#include "update.h"
+#include "main.h"
+
+#include <cstdio>
+#include <cstring>
+
+SDL_Surface *Surf_Display = nullptr;
+SDL_Surface *Surf_Reveal = nullptr;
+SDL_Surface *Surf_Background = nullptr;
+SDL_Surface *Surf_Temp = nullptr;
+SDL_Surface *Surf_MainScroll = nullptr;
+SDL_Surface *Surf_Logo = nullptr;
+SDL_Surface *Surf_Figure = nullptr;
+SDL_Surface *Surf_Text = nullptr;
+SDL_Surface *Surf_Font = nullptr;
+SDL_Surface *Surf_Boss = nullptr;
+SDL_Surface *Surf_Henchman = nullptr;
+SDL_Surface *Surf_Player = nullptr;
+
+const char fontMap[60] = " !'ch%l`()u+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+const char message[] =
+    "                                  "
+    "UNVEIL - DRAW A LINE, KEEP THE SMALLER SIDE AND LET THE PICTURE SHINE!"
+    "                             "
+    "GREETINGS TO EVERY HANDHELD CODER, PIXEL ARTIST AND TRACKER FRIEND IN 2026!"
+    "                       "
+    "UNCOVER 51 PERCENT TO WIN, AND MIND THE HENCHMEN ON THE RED LINES.";
+
+char percentStr[6];
+char livesStr[10];
+char levelStr[10];
+
+// ---- Video set-up and pictures --------------------------------------------
+
+int InitVideo()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return 0;
+    Surf_Display = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+    if (!Surf_Display)
+        return 0;
+    SDL_WM_SetCaption("Unveil", "Unveil");
+    SDL_ShowCursor(0);
+    return 1;
+}
+
+SDL_Surface *Load(const char *path)
+{
+    // The loader closes the stream itself, and copes with a null one.
+    SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    if (!loaded)
+        return nullptr;
+    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
+// Loads through Surf_Temp and keeps a further display-format copy.
+static SDL_Surface *LoadCopy(const char *path)
+{
+    Surf_Temp = Load(path);
+    if (!Surf_Temp)
+        return nullptr;
+    SDL_Surface *copy = SDL_DisplayFormat(Surf_Temp);
+    SDL_FreeSurface(Surf_Temp);
+    Surf_Temp = nullptr;
+    return copy;
+}
+
+static void SetKey(SDL_Surface *surface, Uint8 r, Uint8 g, Uint8 b)
+{
+    SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, r, g, b));
+}
+
+int InitGfx()
+{
+    if (!(Surf_MainScroll = LoadCopy("gfx/mainscroll.bmp")))
+        return 0;
+
+    if (!(Surf_Font = LoadCopy("gfx/ruzovadiv_16x16.bmp")))
+        return 0;
+    SetKey(Surf_Font, 255, 0, 0);
+
+    if (!(Surf_Figure = Load("gfx/figure.bmp")))
+        return 0;
+    SetKey(Surf_Figure, 255, 255, 255);
+
+    if (!(Surf_Player = Load("gfx/player.bmp")))
+        return 0;
+    SetKey(Surf_Player, 0, 0, 0);
+
+    if (!(Surf_Logo = Load("gfx/logo.bmp")))
+        return 0;
+    SetKey(Surf_Logo, 0, 0, 0);
+
+    if (!(Surf_Text = Load("gfx/text.bmp")))
+        return 0;
+    SetKey(Surf_Text, 255, 255, 255);
+
+    if (!(Surf_Reveal = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, 16, 0, 0, 0, 0)))
+        return 0;
+    SetKey(Surf_Reveal, 255, 255, 255);
+
+    if (!(Surf_Boss = LoadCopy("gfx/boss.bmp")))
+        return 0;
+    SetKey(Surf_Boss, 0, 0, 0);
+
+    if (!(Surf_Henchman = LoadCopy("gfx/henchman.bmp")))
+        return 0;
+    SetKey(Surf_Henchman, 0, 0, 0);
+
+    return 1;
+}
+
+void CleanUpVideo()
+{
+    SDL_Surface **owned[] = {
+        &Surf_MainScroll, &Surf_Figure, &Surf_Logo, &Surf_Background, &Surf_Reveal,
+        &Surf_Font, &Surf_Boss, &Surf_Henchman, &Surf_Player, &Surf_Text,
+    };
+    for (SDL_Surface **surface : owned) {
+        SDL_FreeSurface(*surface);  // ignores null
+        *surface = nullptr;
+    }
+}
+
+// ---- Drawing primitives and the bitmap font -------------------------------
+
+int Draw(SDL_Surface *dest, SDL_Surface *src, int x, int y)
+{
+    if (!dest || !src)
+        return 0;
+    SDL_Rect to = {Sint16(x), Sint16(y), 0, 0};
+    SDL_UpperBlit(src, nullptr, dest, &to);
+    return 1;
+}
+
+int DrawTiled(SDL_Surface *dest, SDL_Surface *tile, int x, int y, int w, int h, int offx, int offy)
+{
+    // An empty tile cannot tile anything (and would divide by zero).
+    if (!dest || !tile || tile->w <= 0 || tile->h <= 0)
+        return 0;
+    const int tw = tile->w;
+    const int th = tile->h;
+    const int rx = offx % tw;   // takes the sign of the offset
+    const int ry = offy % th;
+
+    SDL_Rect clip = {Sint16(x), Sint16(y), Uint16(w), Uint16(h)};
+    SDL_SetClipRect(dest, &clip);
+    for (int cx = x - (tw - rx); cx < x + w; cx += tw) {
+        for (int cy = y - (th - ry); cy < y + h; cy += th) {
+            SDL_Rect to = {Sint16(cx), Sint16(cy), 0, 0};
+            SDL_UpperBlit(tile, nullptr, dest, &to);
+        }
+    }
+    SDL_SetClipRect(dest, nullptr);
+    return 1;
+}
+
+// Position of a character in fontMap, or -1 when it has no glyph.
+static int glyphIndex(char c)
+{
+    if (c == '\0')
+        return -1;
+    const char *p = std::strchr(fontMap, c);
+    return p ? int(p - fontMap) : -1;
+}
+
+static void BlitGlyph(SDL_Surface *dest, int glyph, int x, int y)
+{
+    SDL_Rect from = {Sint16(GLYPH_SIZE * glyph), 0, GLYPH_SIZE, GLYPH_SIZE};
+    SDL_Rect to = {Sint16(x), Sint16(y), 0, 0};
+    if (SDL_UpperBlit(Surf_Font, &from, dest, &to) < 0)
+        std::fprintf(stderr, "BlitSurface error: %s\n", SDL_GetError());
+}
+
+void DrawFont(SDL_Surface *dest, int x, int y, const char *text)
+{
+    for (int i = 0; text[i] != '\0'; i++) {
+        int glyph = glyphIndex(text[i]);
+        if (glyph < 0)
+            return;
+        BlitGlyph(dest, glyph, x + GLYPH_SIZE * i, y);
+    }
+}
+
+void DrawFontCentred(SDL_Surface *dest, const char *text)
+{
+    int length = int(std::strlen(text));
+    DrawFont(dest, SCREEN_W / 2 - (GLYPH_SIZE * length) / 2, 112, text);
+}
+
+// ---- Title screen ----------------------------------------------------------
+
+void RenderMenu()
+{
+    SDL_FillRect(Surf_Display, nullptr, SDL_MapRGB(Surf_Display->format, 0, 0, 0));
+    DrawTiled(Surf_Display, Surf_MainScroll, 0, 80, 320, 100, int(menu_ofx), int(menu_ofy));
+    Draw(Surf_Display, Surf_Logo, 0, 0);
+    if (Surf_Figure)
+        Draw(Surf_Display, Surf_Figure, 310 - Surf_Figure->w, 0);
+    for (int i = 0; i < 3; i++) {
+        SDL_Rect from = {0, Sint16(LABEL_PITCH * i), LABEL_W, LABEL_H};
+        SDL_Rect to = {Sint16(40 + (i == menu_index ? menu_shake : 0)), Sint16(100 + 20 * i), 0, 0};
+        SDL_UpperBlit(Surf_Text, &from, Surf_Display, &to);
+    }
+    drawMessage();
+    SDL_Flip(Surf_Display);
+}
+
+void drawMessage()
+{
+    static int chppos = 0;  // character in the leftmost cell
+    static int mx = 0;      // pixels that cell has moved out past the left edge
+
+    int i = chppos;
+    for (int x = -mx; x < SCREEN_W; x += GLYPH_SIZE, i++) {
+        if (message[i] == '\0')
+            i = 0;
+        int glyph = glyphIndex(message[i]);
+        if (glyph >= 0)
+            BlitGlyph(Surf_Display, glyph, x, 200);
+    }
+    mx++;
+    if (mx == GLYPH_SIZE) {
+        mx = 0;
+        chppos++;
+        if (message[chppos] == '\0')
+            chppos = 0;
+    }
+}
+
+// ---- Screens of a game -----------------------------------------------------
+
+// Sprites are centred on their position: the half sizes are whole pixels,
+// and the difference is truncated toward zero.
+static void DrawCentred(SDL_Surface *sprite, float x, float y)
+{
+    if (!sprite)
+        return;
+    Draw(Surf_Display, sprite, int(x - float(sprite->w / 2)), int(y - float(sprite->h / 2)));
+}
+
+void renderHenchmen()
+{
+    for (int i = 0; i < ActiveHench; i++)
+        DrawCentred(Surf_Henchman, henchmen[i].x, henchmen[i].y);
+}
+
+void DrawBoss(int x, int y)
+{
+    static int bossFrame = 0;
+    static Uint32 timer = 0;
+    constexpr Uint32 FRAME_MS = 50;
+
+    if (tickExpired(timer, SDL_GetTicks(), FRAME_MS)) {
+        bossFrame = (bossFrame + 1) % 16;
+        timer = SDL_GetTicks() + FRAME_MS;
+    }
+    SDL_Rect from = {Sint16((bossFrame % 4) * BOSS_FRAME_W), Sint16((bossFrame / 4) * BOSS_FRAME_H),
+                     BOSS_FRAME_W, BOSS_FRAME_H};
+    SDL_Rect to = {Sint16(x - BOSS_FRAME_W / 2), Sint16(y - BOSS_FRAME_H / 2), 0, 0};
+    SDL_UpperBlit(Surf_Boss, &from, Surf_Display, &to);
+}
+
+void Render()
+{
+    SDL_UpperBlit(Surf_Background, nullptr, Surf_Display, nullptr);
+    SDL_UpperBlit(Surf_Reveal, nullptr, Surf_Display, nullptr);
+    renderHenchmen();
+    DrawCentred(Surf_Player, playerx, playery);
+    DrawParticles(Surf_Display, 0, 0);
+    DrawBoss(int(bossx), int(bossy));
+    std::snprintf(percentStr, sizeof percentStr, "%d%%", dispPercent);
+    DrawFont(Surf_Display, 240, 20, percentStr);
+    std::snprintf(livesStr, sizeof livesStr, "LIVES %d", lives);
+    DrawFont(Surf_Display, 30, 20, livesStr);
+    SDL_Flip(Surf_Display);
+}
+
+void RenderStart()
+{
+    SDL_UpperBlit(Surf_Background, nullptr, Surf_Display, nullptr);
+    SDL_UpperBlit(Surf_Reveal, nullptr, Surf_Display, nullptr);
+    std::snprintf(levelStr, sizeof levelStr, "LEVEL %d", level);
+    DrawFontCentred(Surf_Display, levelStr);
+    SDL_Flip(Surf_Display);
+}
+
+void RenderLevelOver()
+{
+    SDL_Rect window = {0, Sint16(int(backy)), SCREEN_W, SCREEN_H};
+    SDL_Rect to = {0, 0, 0, 0};
+    SDL_UpperBlit(Surf_Background, &window, Surf_Display, &to);
+    DrawFontCentred(Surf_Display, "WELL DONE!");
+    SDL_Flip(Surf_Display);
+}
+
+void RenderGameOver()
+{
+    DrawFontCentred(Surf_Display, "GAME OVER");
+    SDL_Flip(Surf_Display);
+}

@@ -1,0 +1,58 @@
+// render: the display, the pictures, the drawing primitives and font, the
+// title screen with its scroller, and the screens of a game.
+#pragma once
+
+#include <SDL.h>
+
+constexpr int SCREEN_W = 320;
+constexpr int SCREEN_H = 240;
+constexpr int SCREEN_BPP = 16;
+constexpr int GLYPH_SIZE = 16;
+constexpr int BOSS_FRAME_W = 128;
+constexpr int BOSS_FRAME_H = 126;
+constexpr int LABEL_W = 133;
+constexpr int LABEL_H = 10;
+constexpr int LABEL_PITCH = 11;
+
+extern SDL_Surface *Surf_Display;
+extern SDL_Surface *Surf_Reveal;
+extern SDL_Surface *Surf_Background;
+extern SDL_Surface *Surf_Temp;
+extern SDL_Surface *Surf_MainScroll;
+extern SDL_Surface *Surf_Logo;
+extern SDL_Surface *Surf_Figure;
+extern SDL_Surface *Surf_Text;
+extern SDL_Surface *Surf_Font;
+extern SDL_Surface *Surf_Boss;
+extern SDL_Surface *Surf_Henchman;
+extern SDL_Surface *Surf_Player;
+
+extern const char fontMap[60];
+extern const char message[];
+extern char percentStr[6];
+extern char livesStr[10];
+extern char levelStr[10];
+
+// Video set-up and pictures.
+int InitVideo();
+int InitGfx();
+SDL_Surface *Load(const char *path);
+void CleanUpVideo();
+
+// Drawing primitives and the bitmap font.
+int Draw(SDL_Surface *dest, SDL_Surface *src, int x, int y);
+int DrawTiled(SDL_Surface *dest, SDL_Surface *tile, int x, int y, int w, int h, int offx, int offy);
+void DrawFont(SDL_Surface *dest, int x, int y, const char *text);
+void DrawFontCentred(SDL_Surface *dest, const char *text);
+
+// Title screen.
+void RenderMenu();
+void drawMessage();
+
+// Screens of a game.
+void Render();
+void RenderStart();
+void RenderLevelOver();
+void RenderGameOver();
+void renderHenchmen();
+void DrawBoss(int x, int y);

@@ -1,0 +1,250 @@
+#include "harness.h"
+
+#include "input.h"
+#include "main.h"
+#include "render.h"
+#include "sound.h"
+#include "update.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace harness {
+
+static Uint32 ticks = 1000;
+Uint32 workPerFlip = 0;
+Uint32 lastDelay = 0;
+Uint32 longestDelay = 0;
+long delayCalls = 0;
+std::function<void(Uint32)> onDelay;
+long flips = 0;
+std::function<void()> onFlip;
+long randCalls = 0;
+
+struct Scripted {
+    long flip;
+    SDL_Event event;
+};
+static std::deque<Scripted> script;
+static std::deque<int> randFeed;
+
+// Headless by default, also when a test program is run by hand.
+static const bool headless = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+void setClock(Uint32 ms) { ticks = ms; }
+Uint32 now() { return ticks; }
+void advance(Uint32 ms) { ticks += ms; }
+
+void eventAt(int flip, const SDL_Event &event)
+{
+    // Keep the script sorted by frame, stable for equal frames.
+    auto it = script.begin();
+    while (it != script.end() && it->flip <= flip)
+        ++it;
+    script.insert(it, Scripted{flip, event});
+}
+
+void keyAt(int flip, SDLKey key, bool down)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.type = e.type;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    eventAt(flip, e);
+}
+
+void quitAt(int flip)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_QUIT;
+    eventAt(flip, e);
+}
+
+int pendingEvents() { return int(script.size()); }
+
+std::uint64_t hashSurface(SDL_Surface *surface)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    if (!surface)
+        return h;
+    SDL_LockSurface(surface);
+    const Uint8 *row = static_cast<const Uint8 *>(surface->pixels);
+    const int bytes = surface->w * surface->format->BytesPerPixel;
+    for (int y = 0; y < surface->h; y++, row += surface->pitch) {
+        for (int i = 0; i < bytes; i++) {
+            h ^= row[i];
+            h *= 1099511628211ull;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return h;
+}
+
+std::uint64_t hashDisplay() { return hashSurface(Surf_Display); }
+
+std::string saveDisplay(const std::string &name)
+{
+    std::string path = "failed-" + name + ".bmp";
+    for (char &c : path)
+        if (c == '/')
+            c = '_';
+    if (Surf_Display)
+        SDL_SaveBMP(Surf_Display, path.c_str());
+    return path;
+}
+
+Uint16 displayPixel(int x, int y)
+{
+    const Uint8 *row = static_cast<const Uint8 *>(Surf_Display->pixels) + y * Surf_Display->pitch;
+    return reinterpret_cast<const Uint16 *>(row)[x];
+}
+
+Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b)
+{
+    return Uint16(SDL_MapRGB(Surf_Display->format, r, g, b));
+}
+
+void feedRand(std::initializer_list<int> values)
+{
+    for (int v : values)
+        randFeed.push_back(v);
+}
+
+void feedRand(int value, int times)
+{
+    for (int i = 0; i < times; i++)
+        randFeed.push_back(value);
+}
+
+int fedRandLeft() { return int(randFeed.size()); }
+
+void reset(Uint32 clock)
+{
+    ticks = clock;
+    workPerFlip = 0;
+    lastDelay = 0;
+    longestDelay = 0;
+    delayCalls = 0;
+    onDelay = nullptr;
+    flips = 0;
+    onFlip = nullptr;
+    randCalls = 0;
+    script.clear();
+    randFeed.clear();
+}
+
+void openDisplay()
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Surf_Display = SDL_SetVideoMode(320, 240, 16, 0);
+    ASSERT_NE(Surf_Display, nullptr) << SDL_GetError();
+}
+
+void openMask()
+{
+    openDisplay();
+    Surf_Reveal = SDL_CreateRGBSurface(0, 320, 240, 16, 0, 0, 0, 0);
+    ASSERT_NE(Surf_Reveal, nullptr);
+    SDL_SetColorKey(Surf_Reveal, SDL_SRCCOLORKEY, SDL_MapRGB(Surf_Reveal->format, 255, 255, 255));
+    Init_Game();
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    stackPointer = 0;
+}
+
+void startGame()
+{
+    ASSERT_EQ(Init(), 1) << "start-up failed; is the working directory build/?";
+}
+
+void close()
+{
+    if (Music)
+        StopMusic();
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr))
+        CleanUpSound();
+    CleanUpVideo();
+    SDL_Quit();
+    Surf_Display = nullptr;
+}
+
+int runProgram(long maxFlips)
+{
+    GameState = STATE_INIT;
+    auto userHook = onFlip;
+    onFlip = [userHook, maxFlips] {
+        if (userHook)
+            userHook();
+        if (flips >= maxFlips)
+            GameState = STATE_QUIT;
+    };
+    int result = game_main(0, nullptr);
+    onFlip = userHook;
+    return result;
+}
+
+}  // namespace harness
+
+using namespace harness;
+
+extern "C" {
+
+Uint32 __real_SDL_GetTicks(void);
+int __real_SDL_Flip(SDL_Surface *screen);
+int __real_SDL_PollEvent(SDL_Event *event);
+int __real_rand(void);
+
+Uint32 __wrap_SDL_GetTicks(void) { return ticks; }
+
+void __wrap_SDL_Delay(Uint32 ms)
+{
+    lastDelay = ms;
+    if (ms > longestDelay)
+        longestDelay = ms;
+    delayCalls++;
+    ticks += ms;
+    if (onDelay)
+        onDelay(ms);
+}
+
+int __wrap_SDL_Flip(SDL_Surface *screen)
+{
+    flips++;
+    ticks += workPerFlip;
+    if (onFlip)
+        onFlip();
+    return __real_SDL_Flip(screen);
+}
+
+int __wrap_SDL_PollEvent(SDL_Event *event)
+{
+    if (!script.empty() && script.front().flip <= flips) {
+        if (event) {
+            *event = script.front().event;
+            script.pop_front();
+        }
+        return 1;
+    }
+    return __real_SDL_PollEvent(event);
+}
+
+int __wrap_rand(void)
+{
+    randCalls++;
+    if (!randFeed.empty()) {
+        int v = randFeed.front();
+        randFeed.pop_front();
+        return v;
+    }
+    return __real_rand();
+}
+
+}  // extern "C"

@@ -1,0 +1,74 @@
+// The test harness: headless SDL, a virtual clock, scripted input, a hook on
+// every flip of the display, and a feed for rand(). The program's own calls
+// to SDL_GetTicks, SDL_Delay, SDL_Flip, SDL_PollEvent and rand are rerouted
+// here at link time (GNU ld --wrap), so no test sleeps and every run replays.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+// The state machine's entry point, renamed in the test builds of main.
+int game_main(int argc, char **argv);
+
+namespace harness {
+
+// ---- Virtual clock ----------------------------------------------------------
+void setClock(Uint32 ms);
+Uint32 now();
+void advance(Uint32 ms);
+extern Uint32 workPerFlip;      // ms the clock moves at every flip: simulated work
+extern Uint32 lastDelay;        // the last SDL_Delay argument
+extern Uint32 longestDelay;     // the longest SDL_Delay since reset()
+extern long delayCalls;
+extern std::function<void(Uint32 ms)> onDelay;
+
+// ---- Scripted input -----------------------------------------------------------
+// An event is handed to the program at the first poll once `flip` frames
+// have been shown; events due at the same poll keep their order.
+void keyAt(int flip, SDLKey key, bool down);
+void quitAt(int flip);
+void eventAt(int flip, const SDL_Event &event);
+int pendingEvents();
+
+// ---- The display ----------------------------------------------------------------
+extern long flips;
+extern std::function<void()> onFlip;   // runs before each flip reaches SDL
+std::uint64_t hashSurface(SDL_Surface *surface);
+std::uint64_t hashDisplay();
+// Saves the display as a BMP under the test's name; returns the path.
+std::string saveDisplay(const std::string &name);
+// The 16-bit display pixel at (x, y), and the display colour of an RGB triple.
+Uint16 displayPixel(int x, int y);
+Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b);
+
+// ---- rand() --------------------------------------------------------------------
+// Values fed here are returned by the next calls of rand(), in order; once
+// they run out, rand() returns the real, unseeded sequence again.
+void feedRand(std::initializer_list<int> values);
+void feedRand(int value, int times);
+int fedRandLeft();
+extern long randCalls;
+
+// ---- Set-up ------------------------------------------------------------------
+// Clears every script, hook, counter and feed; the clock goes to `clock`.
+void reset(Uint32 clock = 1000);
+// Opens the 320 x 240 x 16 display with the dummy driver.
+void openDisplay();
+// A display plus a reveal mask and the game's colours (as a new game sets
+// them), the whole mask covered. For the playfield tests.
+void openMask();
+// Everything InitVideo / InitSound / InitGfx would do, through them.
+void startGame();
+// Frees what the above created and quits SDL.
+void close();
+
+// Runs the whole program from STATE_INIT until it returns or `maxFlips`
+// frames have been shown (then the state is forced to quit at the next
+// chance). Returns main's result.
+int runProgram(long maxFlips);
+
+}  // namespace harness
