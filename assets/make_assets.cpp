@@ -1,5 +1,6 @@
-// make_assets OUTDIR: writes OUTDIR/gfx/*.bmp and OUTDIR/sound/*.
+// make_assets OUTDIR: writes OUTDIR/gfx/*.bmp, OUTDIR/sound/* and the icon OUTDIR/unveil.xpm.
 #include "assets.h"
+#include "icon.h"
 
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     mkdir((out + "/sound").c_str(), 0755);
     bool ok = writePictures(out.c_str());
     ok = writeSounds(out.c_str()) && ok;
+    ok = writeIcon(out.c_str()) && ok;
     if (!ok) {
         std::fprintf(stderr, "make_assets: could not write every file\n");
         return 1;

@@ -1,0 +1,106 @@
+// Our little tracker: 4-channel ProTracker modules built from code, plus the
+// note-writing helpers the tunes are composed with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace snd {
+
+constexpr int kRows = 64;
+constexpr int kChannels = 4;
+
+struct Cell {
+    uint8_t note = 0; // 0: none; 1..36: C-1..B-3
+    uint8_t ins = 0;  // 0: none; 1..31
+    uint8_t fx = 0;
+    uint8_t param = 0;
+};
+
+struct Pattern {
+    Cell cell[kRows][kChannels];
+    Cell &at(int row, int ch) { return cell[row][ch]; }
+};
+
+struct Sample {
+    std::string name;
+    std::vector<int8_t> data; // even length
+    int volume = 64;
+    int loopStart = 0; // bytes, even
+    int loopLen = 0;   // bytes, even; 0: one shot
+};
+
+struct Song {
+    std::string title;
+    std::vector<Sample> samples; // instrument n is samples[n - 1]
+    std::vector<Pattern> patterns;
+    std::vector<int> order;
+};
+
+// The bytes of an "M.K." module; aborts on a song that doesn't fit the format.
+std::vector<uint8_t> encodeMod(const Song &song);
+// Seconds the song plays before it ends (and SDL_mixer restarts it).
+double playSeconds(const Song &song);
+
+// "C-2", "C2", "C#2", "Db2" -> 1..36.
+int note(const char *name);
+
+// Any composing mistake is a bug in the generator: say where and stop.
+[[noreturn]] void fail(const std::string &what);
+
+// Call first on the opening pattern: speed and tempo (Fxx) and each
+// channel's panning (8xx) take their effect slots; notes written later keep
+// their pitch there but give up their own effect.
+void songStart(Pattern &p, int speed, int tempo, const int pan[kChannels]);
+
+// A monophonic part. Tokens: NOTE[/rows] plays (the length carries over to
+// following tokens), a trailing '.' makes it staccato (released half way),
+// ~NOTE slides there, "-" rests with a quick release, "_" holds, "@vol" sets
+// the volume of later notes, '|' is only for reading.
+// Long notes get a gentle vibrato unless vibrato is 0.
+struct Voice {
+    int ch;
+    int ins;
+    int volume = -1;    // -1: the sample's own, else Cxx on each note
+    int vibrato = 0x34; // 4xy for held notes, 0: none
+    int slide = 0x30;   // 3xx speed
+    int release = 0x0F; // A0y on rests
+};
+int part(Pattern &p, const Voice &v, const char *tokens, int row0 = 0);
+
+// Chords: space-separated symbols ("Em", "C", "D7", "Bm7", "Gsus4", "A5")
+// spread evenly over the 64 rows.
+struct Chord {
+    int root;  // pitch class 0..11 (C = 0)
+    int third; // semitones above the root, for 0xy
+    int fifth;
+};
+std::vector<Chord> chords(const char *symbols);
+
+// Bass from chords: rhythm repeats every bar (16 rows); x root, o octave up,
+// f fifth, t third, s seventh, l fifth below, . hold, - release.
+// Roots are placed in [lo, lo + 11].
+void bass(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
+          const char *lo);
+// Arpeggiated chords (0xy) on the same scheme: x strikes, . holds, - releases.
+void arps(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
+          const char *lo);
+
+// Broken chords: each x plays the next tone of `shape` (0 root, 1 third,
+// 2 fifth, 3 the root an octave up, ...), starting over on each chord.
+void broken(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
+            const char *lo, const std::vector<int> &shape);
+
+// Drum kit for a channel: each step letter plays an instrument at a pitch and
+// volume (0: its own); 'r' is a snare roll (retrigger).
+struct Hit {
+    char key;
+    int ins;
+    int note;
+    int volume;
+};
+// Steps: 16 letters repeated, or 64; spaces are ignored; '.' nothing.
+void drums(Pattern &p, int ch, const std::vector<Hit> &kit, const char *steps);
+
+} // namespace snd

@@ -1,0 +1,223 @@
+#include "snd_synth.h"
+
+#include <cmath>
+#include <functional>
+
+namespace snd {
+
+namespace {
+
+// One cycle of n bytes as a sum of sine-phase harmonics: it starts and ends
+// at zero, so cycles and loops join without a click.
+void addCycle(std::vector<float> &out, int n, float gain,
+              const std::function<double(int)> &amp)
+{
+    for (int i = 0; i < n; ++i) {
+        double v = 0;
+        for (int k = 1; k < n / 2; ++k) {
+            double a = amp(k);
+            if (a != 0)
+                v += a * std::sin(2 * kPi * k * i / n);
+        }
+        out.push_back(float(v * gain));
+    }
+}
+
+Sample finish(const char *name, std::vector<float> x, int volume, int loopStart = 0,
+              int loopLen = 0)
+{
+    if (x.size() % 2)
+        x.push_back(0);
+    float peak = 1e-6f;
+    for (float v : x)
+        peak = std::fmax(peak, std::fabs(v));
+    Sample s;
+    s.name = name;
+    s.volume = volume;
+    s.loopStart = loopStart;
+    s.loopLen = loopLen;
+    for (float v : x)
+        s.data.push_back(int8_t(std::lround(v / peak * 120.0f)));
+    return s;
+}
+
+double pulse(int k, double duty) { return std::sin(kPi * k * duty) / k; }
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// Fades the last ms of a one-shot to silence.
+void fadeTail(std::vector<float> &x, double rate, double ms)
+{
+    size_t n = size_t(rate * ms / 1000.0);
+    for (size_t i = 0; i < n && i < x.size(); ++i)
+        x[x.size() - 1 - i] *= float(double(i) / double(n));
+}
+
+} // namespace
+
+Sample pulseLead(const char *name, int n, int volume)
+{
+    std::vector<float> x;
+    const int attack = 12, loop = 48;
+    int kmax = std::min(n / 2 - 1, 12);
+    auto tone = [&](double duty) {
+        return [=](int k) { return k > kmax ? 0.0 : pulse(k, duty) / (1 + (k / 8.0) * (k / 8.0)); };
+    };
+    for (int c = 0; c < attack; ++c) {
+        double t = double(c) / attack;
+        addCycle(x, n, float(lerp(1.0, 0.8, t)), tone(lerp(0.5, 0.32, t)));
+    }
+    for (int c = 0; c < loop; ++c) {
+        double t = double(c) / loop;
+        addCycle(x, n, 0.8f, tone(0.32 - 0.16 * (1 - std::cos(2 * kPi * t)) / 2));
+    }
+    return finish(name, x, volume, attack * n, loop * n);
+}
+
+double sawHarm(int k) { return 1.0 / k; }
+double squareHarm(int k) { return k % 2 ? 1.0 / k : 0.0; }
+double triangleHarm(int k) { return k % 2 ? 1.0 / (k * k) : 0.0; }
+double fluteHarm(int k) { return k == 1 ? 1.0 : k == 2 ? 0.18 : k == 3 ? 0.08 : 0.0; }
+
+Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
+              double start)
+{
+    std::vector<float> x;
+    auto wave = [&](int k) { return k > maxHarm ? 0.0 : amp(k); };
+    for (int c = 0; c < attack; ++c) {
+        double t = double(c) / attack;
+        // Swells start from silence along a sine, plucks decay exponentially.
+        double level = start < 1 ? lerp(start, 1.0, std::sin(kPi / 2 * t))
+                                 : std::pow(start, 1 - t);
+        addCycle(x, n, float(level), wave);
+    }
+    addCycle(x, n, 1.0f, wave);
+    return finish(name, x, volume, attack * n, n);
+}
+
+Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack)
+{
+    const int loop = 64 * n;
+    const int cycles[3] = {63, 64, 65};
+    const int start = attack * n;
+    std::vector<float> x;
+    for (int i = 0; i < start + loop; ++i) {
+        double v = 0;
+        for (int c : cycles)
+            for (int k = 1; k <= maxHarm && k < n / 2; ++k)
+                v += amp(k) * std::sin(2 * kPi * k * c * i / loop);
+        double env = i < start ? std::sin(kPi / 2 * i / start) : 1.0;
+        x.push_back(float(v * env));
+    }
+    return finish(name, x, volume, start, loop);
+}
+
+Sample sawBass(const char *name, int n, int volume, bool dark)
+{
+    std::vector<float> x;
+    const int attack = 20;
+    double open = dark ? 10 : 20, closed = dark ? 3.5 : 7;
+    auto saw = [&](double cutoff) {
+        return [=](int k) {
+            double lp = 1 / (1 + std::pow(k / cutoff, 4));
+            // The dark bass leans on odd harmonics for a hollow growl.
+            double odd = dark && k % 2 ? 1.6 : 1.0;
+            return odd * lp / k;
+        };
+    };
+    for (int c = 0; c < attack; ++c) {
+        double t = double(c) / attack;
+        addCycle(x, n, float(lerp(1.0, 0.75, t)), saw(open * std::pow(closed / open, t)));
+    }
+    addCycle(x, n, 0.75f, saw(closed));
+    addCycle(x, n, 0.75f, saw(closed));
+    return finish(name, x, volume, attack * n, 2 * n);
+}
+
+Sample bell(const char *name, int n, int volume)
+{
+    std::vector<float> x;
+    const int cycles = 300;
+    for (int i = 0; i < cycles * n; ++i) {
+        double t = double(i) / n; // in cycles
+        double ph = 2 * kPi * i / n;
+        double v = std::exp(-t / 90) * std::sin(ph) + 0.35 * std::exp(-t / 30) * std::sin(2 * ph) +
+                   0.15 * std::exp(-t / 12) * std::sin(3 * ph) +
+                   0.06 * std::exp(-t / 6) * std::sin(5 * ph);
+        x.push_back(float(v));
+    }
+    fadeTail(x, n, 16000.0); // the last 16 cycles
+    return finish(name, x, volume);
+}
+
+Sample kick(const char *name, int volume, double punch)
+{
+    const double len = 0.32;
+    std::vector<float> x;
+    Rng rng(0x4b1c4u);
+    double ph = 0;
+    for (int i = 0; i < int(len * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        double f = 44 + 120 * punch * std::exp(-t / 0.03);
+        double v = std::sin(ph) * std::exp(-t / 0.16);
+        ph += 2 * kPi * f / kDrumRate;
+        if (i > 4 && t < 0.004)
+            v += 0.25 * rng.uni() * (1 - t / 0.004);
+        x.push_back(float(v));
+    }
+    fadeTail(x, kDrumRate, 15);
+    return finish(name, x, volume);
+}
+
+Sample snare(const char *name, int volume, double length)
+{
+    std::vector<float> x;
+    Rng rng(0x5a4e4u);
+    double lp = 0, ph1 = 0, ph2 = 0;
+    for (int i = 0; i < int(length * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        double w = rng.uni();
+        lp += 0.55 * (w - lp);
+        double noise = lp * std::exp(-t / (length * 0.28));
+        double body = (std::sin(ph1) + 0.5 * std::sin(ph2)) * std::exp(-t / 0.035);
+        ph1 += 2 * kPi * 190 / kDrumRate;
+        ph2 += 2 * kPi * 330 / kDrumRate;
+        double attack = std::fmin(1.0, i / 6.0);
+        x.push_back(float((0.9 * noise + 0.6 * body) * attack));
+    }
+    fadeTail(x, kDrumRate, 20);
+    return finish(name, x, volume);
+}
+
+Sample hat(const char *name, int volume, double length)
+{
+    std::vector<float> x;
+    Rng rng(0x4a7u);
+    double prev = 0;
+    for (int i = 0; i < int(length * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        double w = rng.uni();
+        double hp = w - prev; // the bright, metallic half of the noise
+        prev = w;
+        double attack = std::fmin(1.0, i / 4.0);
+        x.push_back(float(hp * std::exp(-t / (length * 0.3)) * attack));
+    }
+    fadeTail(x, kDrumRate, 8);
+    return finish(name, x, volume);
+}
+
+Sample tom(const char *name, int volume)
+{
+    std::vector<float> x;
+    double ph = 0;
+    for (int i = 0; i < int(0.36 * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        double f = 95 + 60 * std::exp(-t / 0.05);
+        x.push_back(float(std::sin(ph) * std::exp(-t / 0.12)));
+        ph += 2 * kPi * f / kDrumRate;
+    }
+    fadeTail(x, kDrumRate, 15);
+    return finish(name, x, volume);
+}
+
+} // namespace snd

@@ -1,0 +1,175 @@
+// The game's sounds: six tracker modules and four effects, all synthesized.
+#include "assets.h"
+#include "snd_synth.h"
+#include "snd_tunes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using snd::kPi;
+
+constexpr double kRate = 22050.0;
+
+bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+void put32le(std::vector<uint8_t> &out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void put16le(std::vector<uint8_t> &out, uint16_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+// Mono 16-bit PCM at 22050 Hz, scaled so the loudest sample sits at `peak`.
+std::vector<uint8_t> wav(const std::vector<double> &x, double peak)
+{
+    double top = 1e-9;
+    for (double v : x)
+        top = std::fmax(top, std::fabs(v));
+    uint32_t bytes = uint32_t(x.size() * 2);
+    std::vector<uint8_t> out;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put32le(out, 36 + bytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32le(out, 16);
+    put16le(out, 1); // PCM
+    put16le(out, 1); // mono
+    put32le(out, uint32_t(kRate));
+    put32le(out, uint32_t(kRate * 2));
+    put16le(out, 2);
+    put16le(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32le(out, bytes);
+    for (double v : x)
+        put16le(out, uint16_t(int16_t(std::lround(v / top * peak * 32767.0))));
+    return out;
+}
+
+// Raised-cosine ramps at both ends so an effect never starts or stops with a
+// step.
+void fadeEnds(std::vector<double> &x, double inMs, double outMs)
+{
+    size_t in = size_t(kRate * inMs / 1000), out = size_t(kRate * outMs / 1000);
+    for (size_t i = 0; i < in && i < x.size(); ++i)
+        x[i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(in));
+    for (size_t i = 0; i < out && i < x.size(); ++i)
+        x[x.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(out));
+}
+
+// A menu tick: a quick step up a fifth, mostly sine.
+std::vector<double> blip()
+{
+    std::vector<double> x;
+    double ph = 0;
+    for (int i = 0; i < int(0.055 * kRate); ++i) {
+        double t = i / kRate;
+        double f = t < 0.018 ? 1046.5 : 1568.0;
+        x.push_back((std::sin(ph) + 0.15 * std::sin(3 * ph)) * std::exp(-t / 0.035));
+        ph += 2 * kPi * f / kRate;
+    }
+    fadeEnds(x, 2, 8);
+    return x;
+}
+
+// Filling an area: a pentatonic run up two octaves over a rising sweep,
+// ringing out on the top note.
+std::vector<double> fill()
+{
+    const double steps[] = {523.3, 587.3, 659.3, 784.0, 880.0, 1046.5,
+                            1174.7, 1318.5, 1568.0, 1760.0, 2093.0};
+    const int nsteps = int(sizeof steps / sizeof steps[0]);
+    const double stepLen = 0.036, total = 0.56;
+    std::vector<double> x;
+    double ph = 0, sweepPh = 0;
+    for (int i = 0; i < int(total * kRate); ++i) {
+        double t = i / kRate;
+        int k = std::min(int(t / stepLen), nsteps - 1);
+        double since = t - k * stepLen;
+        double env = 0.65 + 0.35 * std::exp(-since / 0.02) * std::fmin(1.0, since / 0.002);
+        if (k == nsteps - 1)
+            env *= std::exp(-since / 0.09);
+        double sq = std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 14;
+        double sweepF = 300 * std::pow(2.0, 2.2 * std::fmin(t / (stepLen * nsteps), 1.0));
+        double sweep = 0.3 * std::sin(sweepPh) * std::exp(-std::fmax(0.0, t - stepLen * nsteps) / 0.05);
+        x.push_back(env * sq + sweep);
+        ph += 2 * kPi * steps[k] / kRate;
+        sweepPh += 2 * kPi * sweepF / kRate;
+    }
+    fadeEnds(x, 2, 30);
+    return x;
+}
+
+// A henchman bursting: a falling "bloop" inside a puff of noise.
+std::vector<double> pop()
+{
+    std::vector<double> x;
+    snd::Rng rng(0x9095u);
+    double ph = 0, lp = 0;
+    for (int i = 0; i < int(0.2 * kRate); ++i) {
+        double t = i / kRate;
+        double f = 110 + 800 * std::exp(-t / 0.025);
+        lp += 0.35 * (rng.uni() - lp);
+        x.push_back(std::sin(ph) * std::exp(-t / 0.05) + 0.9 * lp * std::exp(-t / 0.025));
+        ph += 2 * kPi * f / kRate;
+    }
+    fadeEnds(x, 1, 15);
+    return x;
+}
+
+// The boss letting a henchman go: a rising warble that speeds up.
+std::vector<double> whirly()
+{
+    std::vector<double> x;
+    const double len = 0.66;
+    double ph = 0, lfo = 0;
+    for (int i = 0; i < int(len * kRate); ++i) {
+        double t = i / kRate;
+        double base = 380 * std::pow(2.0, t / len);
+        double f = base * (1 + 0.28 * std::sin(lfo));
+        x.push_back(std::sin(ph) + std::sin(3 * ph) / 9 + 0.2 * std::sin(2 * ph));
+        ph += 2 * kPi * f / kRate;
+        lfo += 2 * kPi * (9 + 12 * t / len) / kRate;
+    }
+    fadeEnds(x, 25, 150);
+    return x;
+}
+
+} // namespace
+
+bool writeSounds(const char *outDir)
+{
+    const std::string dir = std::string(outDir) + "/sound/";
+    struct Tune {
+        const char *file;
+        snd::Song (*make)();
+    };
+    const Tune tunes[] = {{"vusk_-_no-mercy.mod", snd::titleTune},
+                          {"beyond_music.mod", snd::beyondTune},
+                          {"spacedeb.mod", snd::spaceTune},
+                          {"enigma.mod", snd::enigmaTune},
+                          {"stardstm.mod", snd::stardustTune},
+                          {"elysium.mod", snd::elysiumTune}};
+    bool ok = true;
+    for (const Tune &t : tunes)
+        ok = writeFile(dir + t.file, snd::encodeMod(t.make())) && ok;
+    ok = writeFile(dir + "blip1.wav", wav(blip(), 0.6)) && ok;
+    ok = writeFile(dir + "fill.wav", wav(fill(), 0.6)) && ok;
+    ok = writeFile(dir + "pop.wav", wav(pop(), 0.75)) && ok;
+    ok = writeFile(dir + "whirly.wav", wav(whirly(), 0.55)) && ok;
+    return ok;
+}
