@@ -27,28 +27,12 @@ void Canvas::set(int x, int y, Rgb c)
     on[size_t(y) * w + x] = 1;
 }
 
-void Canvas::blend(int x, int y, Rgb c, float alpha)
-{
-    if (!isOn(x, y) || alpha <= 0)
-        return;
-    at(x, y) = mix(at(x, y), c, clamp01(alpha));
-}
-
 void Canvas::blit(const Canvas &src, int dx, int dy)
 {
     for (int y = 0; y < src.h; ++y)
         for (int x = 0; x < src.w; ++x)
             if (src.isOn(x, y))
                 set(dx + x, dy + y, src.at(x, y));
-}
-
-void discBlend(Canvas &c, float cx, float cy, float r, Rgb col, float alpha)
-{
-    for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
-        for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
-            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
-            c.blend(x, y, col, alpha * clamp01(r + 0.5f - d));
-        }
 }
 
 void glowBlend(Canvas &c, float cx, float cy, float r, Rgb col, float alpha)
@@ -258,7 +242,7 @@ std::vector<SDL_Color> finalColours(const Canvas &c, Key key, bool dither)
             }
             Q565 q = quantise(c.px[i], x, y, dither);
             // A visible pixel equal to the key after conversion would vanish.
-            if (false)
+            if (key.used && !(q < k) && !(k < q))
                 q.g += q.g == 0 ? 1 : -1;
             out[i] = bytes(q);
         }

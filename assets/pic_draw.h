@@ -47,12 +47,10 @@ struct Canvas {
         return x >= 0 && y >= 0 && x < w && y < h && on[size_t(y) * w + x];
     }
     void set(int x, int y, Rgb c);
-    void blend(int x, int y, Rgb c, float alpha);   // only over visible pixels
     void blit(const Canvas &src, int dx, int dy);   // visible pixels of src
 };
 
-// Antialiased drawing on opaque canvases.
-void discBlend(Canvas &c, float cx, float cy, float r, Rgb col, float alpha);
+// Adds a soft round glow of light, brightest at its centre.
 void glowBlend(Canvas &c, float cx, float cy, float r, Rgb col, float alpha);
 
 // Ring of `col` around the visible shape (8-neighbour or 4-neighbour).
@@ -119,9 +117,6 @@ uint32_t hash2(int x, int y, uint32_t seed);
 float noise(float x, float y, uint32_t seed, int period = 0);
 // Fractal sum of `octaves` noise layers, about 0..1.
 float fbm(float x, float y, int octaves, uint32_t seed, int period = 0);
-
-// 5x7 capitals and the game's other characters ('#' rows, top first).
-const char *const *glyph5x7(char ch);
 
 // Writers. Pixels off the `on` mask get the key colour; visible pixels are
 // quantised to 5-6-5 (ordered dither when `dither`) and kept off the key.

@@ -88,7 +88,10 @@ struct Bits {
 Bits fromGlyph(char ch)
 {
     Bits b{5, 7, std::vector<uint8_t>(35, 0)};
-    const char *const *rows = glyph5x7(ch);
+    const char *const *rows = GLYPHS[0].rows;   // unknown characters stay blank
+    for (const Glyph &g : GLYPHS)
+        if (g.ch == ch)
+            rows = g.rows;
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 5; ++x)
             b.v[size_t(y) * 5 + x] = rows[y][x] == '#';
@@ -155,14 +158,6 @@ void outlineAndShadow(Canvas &glyph, Rgb line, Rgb shadow)
 }
 
 } // namespace
-
-const char *const *glyph5x7(char ch)
-{
-    for (const Glyph &g : GLYPHS)
-        if (g.ch == ch)
-            return g.rows;
-    return GLYPHS[0].rows;
-}
 
 Canvas drawFont()
 {

@@ -203,7 +203,7 @@ Canvas drawFigure()
         float d2 = segDist(x, y, cx + 24, 31, hx - 1, hy + 5, &t2);
         float glove = std::hypot(x - hx, y - hy);
         if (glove < 4) {
-            c = mix(Rgb{255, 255, 255}, Rgb{255, 255, 255}, clamp01((x - hx + y - hy + 4) / 8));
+            c = mix(Rgb{250, 246, 236}, Rgb{190, 180, 210}, clamp01((x - hx + y - hy + 4) / 8));
             return 1.0f;
         }
         float d = std::min(d1, d2);
@@ -366,17 +366,24 @@ Canvas drawLogo()
         float lower = 30 + 9 * swag - lift;
         if (py < upper || py > lower + 3.5f)
             return 0.0f;
-        if (py > lower) {   // fringe of little tassels
-            bool tassel = std::fmod(px, 5.0f) < 2.2f;
-            if (!tassel && py > lower + 0.8f)
+        if (py > lower) {   // fringe of little tassels with beads
+            float m = std::fmod(px, 6.0f);
+            bool tassel = m > 2 && m < 4;
+            if (!tassel && py > lower + 0.9f)
                 return 0.0f;
-            c = Rgb{255, 210, 96};
+            c = py > lower + 2.2f ? Rgb{255, 236, 150} : Rgb{232, 170, 70};
             return 1.0f;
         }
-        float fold = 0.5f + 0.5f * std::sin(px * 0.55f + 2 * std::sin(py * 0.15f));
-        c = mix(Rgb{150, 110, 210}, Rgb{236, 206, 255}, fold);
-        c = mix(c, Rgb{255, 240, 255}, 0.3f * clamp01(1 - (py - upper) / 4));
-        return 0.55f;
+        // Folds fall from the gathers at the hooks, drifting irregularly.
+        float drift = 3 * noise(px / 14, py / 20, 301);
+        float fold = 0.5f + 0.5f * std::sin(px * 0.42f + drift + (py - upper) * 0.04f);
+        float hang = clamp01((py - upper) / std::max(lower - upper, 1.0f));
+        c = mix(Rgb{236, 210, 255}, Rgb{132, 96, 200}, hang * 0.6f);
+        c = mix(c, Rgb{96, 60, 160}, (1 - fold) * 0.45f);
+        c = mix(c, Rgb{255, 240, 255}, 0.35f * clamp01(1 - (py - upper) / 3));
+        if (py > lower - 1.3f)
+            c = Rgb{250, 206, 100};   // gold hem
+        return py > lower - 1.3f || !L.sampleOn(px, py) ? 1.0f : 0.45f;   // letters show through
     });
     Canvas logo = L.resolve();
     fillEnclosed(logo, Rgb{44, 22, 66});   // pockets under the veil lie in its shade
@@ -406,7 +413,7 @@ Canvas drawBoss()
             float k = a / (2 * PI / 8);
             float off = (k - std::round(k)) * (2 * PI / 8) * rr;   // arc distance from the spike's axis
             float len = 46 + 3 * pulse;
-            if (rr > len || rr < R - 2 || std::abs(off) > 4.5f * (1 - rr / len))
+            if (rr > len || rr < R - 2 || std::abs(off) > 5.0f * (1 - (rr - R) / (len - R)))
                 return 0.0f;
             c = mix(Rgb{190, 120, 230}, Rgb{96, 44, 130}, clamp01((rr - R) / (len - R)));
             if (off > 0)

@@ -1,0 +1,317 @@
+// The generated pictures as the game sees them: loaded from gfx/, converted
+// to the 16-bit display format, compared against their colour keys.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Video up for the conversion to the display format; down again afterwards.
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NE(SDL_SetVideoMode(320, 240, 16, 0), nullptr) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        for (SDL_Surface *s : loaded_)
+            SDL_FreeSurface(s);
+        SDL_Quit();
+    }
+    // gfx/name in the display format, or null.
+    SDL_Surface *load(const std::string &name)
+    {
+        SDL_Surface *raw = SDL_LoadBMP(("gfx/" + name).c_str());
+        if (!raw)
+            return nullptr;
+        SDL_Surface *conv = SDL_DisplayFormat(raw);
+        SDL_FreeSurface(raw);
+        if (conv)
+            loaded_.push_back(conv);
+        return conv;
+    }
+
+private:
+    std::vector<SDL_Surface *> loaded_;
+};
+
+Uint16 pixel(const SDL_Surface *s, int x, int y)
+{
+    return static_cast<const Uint16 *>(s->pixels)[y * (s->pitch / 2) + x];
+}
+
+Uint16 key(const SDL_Surface *s, Uint8 r, Uint8 g, Uint8 b)
+{
+    return Uint16(SDL_MapRGB(s->format, r, g, b));
+}
+
+int visibleIn(const SDL_Surface *s, SDL_Rect r, Uint16 k)
+{
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            n += pixel(s, x, y) != k;
+    return n;
+}
+
+// Key pixels with visible pixels on all four sides: single-pixel holes where
+// a colour meant to be seen collapsed onto the key in the conversion.
+int loneKeyPixels(const SDL_Surface *s, SDL_Rect r, Uint16 k)
+{
+    int n = 0;
+    for (int y = r.y + 1; y + 1 < r.y + r.h; ++y)
+        for (int x = r.x + 1; x + 1 < r.x + r.w; ++x)
+            n += pixel(s, x, y) == k && pixel(s, x - 1, y) != k && pixel(s, x + 1, y) != k &&
+                 pixel(s, x, y - 1) != k && pixel(s, x, y + 1) != k;
+    return n;
+}
+
+// Key pixels that the key around the rectangle cannot reach: in a shape drawn
+// without holes, places where visible colours collapsed onto the key.
+int enclosedKeyPixels(const SDL_Surface *s, SDL_Rect r, Uint16 k)
+{
+    std::vector<char> reached(size_t(r.w) * r.h, 0);
+    std::vector<std::pair<int, int>> todo;
+    auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= r.w || y >= r.h || reached[size_t(y) * r.w + x] ||
+            pixel(s, r.x + x, r.y + y) != k)
+            return;
+        reached[size_t(y) * r.w + x] = 1;
+        todo.push_back({x, y});
+    };
+    for (int x = 0; x < r.w; ++x) {
+        visit(x, 0);
+        visit(x, r.h - 1);
+    }
+    for (int y = 0; y < r.h; ++y) {
+        visit(0, y);
+        visit(r.w - 1, y);
+    }
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        visit(x + 1, y);
+        visit(x - 1, y);
+        visit(x, y + 1);
+        visit(x, y - 1);
+    }
+    int holes = 0;
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            holes += pixel(s, r.x + x, r.y + y) == k && !reached[size_t(y) * r.w + x];
+    return holes;
+}
+
+// Share of pixels that differ between two equal-sized rectangles.
+double difference(const SDL_Surface *s, SDL_Rect a, SDL_Rect b)
+{
+    int n = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+            n += pixel(s, a.x + x, a.y + y) != pixel(s, b.x + x, b.y + y);
+    return double(n) / (a.w * a.h);
+}
+
+} // namespace
+
+TEST_F(Pictures, LoadAtTheirSizesAndDepths)
+{
+    struct Case {
+        const char *name;
+        int minW, maxW, minH, maxH, fileBpp;
+    };
+    const Case cases[] = {
+        {"mainscroll.bmp", 1, 320, 1, 100, 24},
+        {"ruzovadiv_16x16.bmp", 944, 944, 16, 16, 24},
+        {"figure.bmp", 60, 110, 40, 78, 24},
+        {"player.bmp", 5, 15, 5, 15, 8},
+        {"logo.bmp", 120, 220, 40, 78, 24},
+        {"text.bmp", 133, 133, 32, 32, 8},
+        {"boss.bmp", 512, 512, 504, 504, 24},
+        {"henchman.bmp", 5, 15, 5, 15, 8},
+        {"background1.bmp", 320, 320, 320, 360, 24},
+        {"background2.bmp", 320, 320, 320, 360, 24},
+        {"background3.bmp", 320, 320, 320, 360, 24},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface *raw = SDL_LoadBMP((std::string("gfx/") + c.name).c_str());
+        ASSERT_NE(raw, nullptr) << SDL_GetError();
+        EXPECT_EQ(raw->format->BitsPerPixel, c.fileBpp);
+        SDL_FreeSurface(raw);
+        SDL_Surface *s = load(c.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->format->BitsPerPixel, 16);
+        EXPECT_GE(s->w, c.minW);
+        EXPECT_LE(s->w, c.maxW);
+        EXPECT_GE(s->h, c.minH);
+        EXPECT_LE(s->h, c.maxH);
+    }
+}
+
+TEST_F(Pictures, SpritesAreWholeAndStandOnTheirKey)
+{
+    struct Case {
+        const char *name;
+        Uint8 r, g, b;
+        int frameW, frameH;   // 0: the whole picture is one frame
+        bool solid;           // drawn without holes
+        bool keyedBorder;     // the frame's outer ring is transparent
+    };
+    const Case cases[] = {
+        {"figure.bmp", 255, 255, 255, 0, 0, true, false},
+        {"logo.bmp", 0, 0, 0, 0, 0, true, false},
+        {"player.bmp", 0, 0, 0, 0, 0, true, false},
+        {"henchman.bmp", 0, 0, 0, 0, 0, true, false},
+        {"boss.bmp", 0, 0, 0, 128, 126, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface *s = load(c.name);
+        ASSERT_NE(s, nullptr);
+        Uint16 k = key(s, c.r, c.g, c.b);
+        int fw = c.frameW ? c.frameW : s->w, fh = c.frameH ? c.frameH : s->h;
+        for (int fy = 0; fy + fh <= s->h; fy += fh)
+            for (int fx = 0; fx + fw <= s->w; fx += fw) {
+                SCOPED_TRACE(testing::Message() << "frame at " << fx << "," << fy);
+                SDL_Rect f{Sint16(fx), Sint16(fy), Uint16(fw), Uint16(fh)};
+                EXPECT_GT(visibleIn(s, f, k), fw * fh / 8);   // clearly something there
+                EXPECT_LT(visibleIn(s, f, k), fw * fh);       // and a transparent surround
+                EXPECT_EQ(loneKeyPixels(s, f, k), 0);
+                if (c.solid) {
+                    EXPECT_EQ(enclosedKeyPixels(s, f, k), 0);
+                }
+                if (c.keyedBorder) {
+                    SDL_Rect inner{Sint16(fx + 2), Sint16(fy + 2), Uint16(fw - 4), Uint16(fh - 4)};
+                    EXPECT_EQ(visibleIn(s, f, k), visibleIn(s, inner, k));
+                }
+            }
+    }
+}
+
+TEST_F(Pictures, FontHasEveryGlyphOnRed)
+{
+    SDL_Surface *font = load("ruzovadiv_16x16.bmp");
+    ASSERT_NE(font, nullptr);
+    const Uint16 red = key(font, 255, 0, 0);
+    EXPECT_EQ(visibleIn(font, SDL_Rect{0, 0, 16, 16}, red), 0);   // the blank
+    std::vector<std::vector<Uint16>> seen;
+    for (int g = 1; g < 59; ++g) {
+        SCOPED_TRACE(testing::Message() << "glyph " << g);
+        Sint16 x0 = Sint16(16 * g);
+        EXPECT_GE(visibleIn(font, SDL_Rect{x0, 0, 16, 16}, red), 12);
+        // A clear column keeps neighbours apart when glyphs sit side by side.
+        EXPECT_TRUE(visibleIn(font, SDL_Rect{x0, 0, 1, 16}, red) == 0 ||
+                    visibleIn(font, SDL_Rect{Sint16(x0 + 15), 0, 1, 16}, red) == 0);
+        std::vector<Uint16> cells;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                cells.push_back(pixel(font, x0 + x, y));
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), cells), seen.end()) << "looks like another glyph";
+        seen.push_back(cells);
+    }
+}
+
+TEST_F(Pictures, MenuLabelsFitTheirRows)
+{
+    SDL_Surface *text = load("text.bmp");
+    ASSERT_NE(text, nullptr);
+    const Uint16 white = key(text, 255, 255, 255);
+    int width[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "label " << i);
+        EXPECT_GT(visibleIn(text, SDL_Rect{0, Sint16(11 * i), 133, 10}, white), 0);
+        int right = -1, left = 133;
+        for (int y = 11 * i; y < 11 * i + 10; ++y)
+            for (int x = 0; x < 133; ++x)
+                if (pixel(text, x, y) != white) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        width[i] = right - left + 1;
+    }
+    EXPECT_EQ(visibleIn(text, SDL_Rect{0, 10, 133, 1}, white), 0);
+    EXPECT_EQ(visibleIn(text, SDL_Rect{0, 21, 133, 1}, white), 0);
+    // "CTRL+ARROWS DRAW" is the longest, "QUIT" the shortest.
+    EXPECT_GT(width[1], width[0]);
+    EXPECT_GT(width[0], width[2]);
+}
+
+TEST_F(Pictures, BossAnimationLoops)
+{
+    SDL_Surface *boss = load("boss.bmp");
+    ASSERT_NE(boss, nullptr);
+    auto frame = [](int f) { return SDL_Rect{Sint16(f % 4 * 128), Sint16(f / 4 * 126), 128, 126}; };
+    double most = 0, least = 1;
+    for (int f = 0; f < 16; ++f) {
+        double d = difference(boss, frame(f), frame((f + 1) % 16));
+        most = std::max(most, d);
+        least = std::min(least, d);
+    }
+    EXPECT_GT(least, 0.01);        // every step moves
+    EXPECT_LT(most, 2.5 * least);  // and 15 to 0 is a step like the others
+    EXPECT_GT(difference(boss, frame(0), frame(8)), most);   // half way round is farther
+}
+
+TEST_F(Pictures, BackdropTileWrapsWithoutSeams)
+{
+    SDL_Surface *tile = load("mainscroll.bmp");
+    ASSERT_NE(tile, nullptr);
+    // Mean colour step between columns x and x+1 (wrapping), by channel sum.
+    auto step = [&](bool across, int i) {
+        long sum = 0;
+        int n = across ? tile->h : tile->w;
+        for (int j = 0; j < n; ++j) {
+            Uint8 a[3], b[3];
+            int x0 = across ? i : j, y0 = across ? j : i;
+            int x1 = across ? (i + 1) % tile->w : j, y1 = across ? j : (i + 1) % tile->h;
+            SDL_GetRGB(pixel(tile, x0, y0), tile->format, &a[0], &a[1], &a[2]);
+            SDL_GetRGB(pixel(tile, x1, y1), tile->format, &b[0], &b[1], &b[2]);
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(a[c] - b[c]);
+        }
+        return double(sum) / n;
+    };
+    for (bool across : {true, false}) {
+        int n = across ? tile->w : tile->h;
+        double inner = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            inner += step(across, i);
+        inner /= n - 1;
+        EXPECT_LT(step(across, n - 1), 2 * inner + 8) << (across ? "left/right" : "top/bottom");
+    }
+}
+
+TEST_F(Pictures, LevelScenesStandOutFromCoverAndTrack)
+{
+    SDL_Surface *scenes[3];
+    for (int i = 0; i < 3; ++i) {
+        scenes[i] = load("background" + std::to_string(i + 1) + ".bmp");
+        ASSERT_NE(scenes[i], nullptr);
+        const Uint16 track = key(scenes[i], 255, 0, 0);
+        int dark = 0, red = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(pixel(scenes[i], x, y), scenes[i]->format, &r, &g, &b);
+                dark += r < 20 && g < 20 && b < 20;
+                red += pixel(scenes[i], x, y) == track;
+            }
+        EXPECT_EQ(dark, 0) << "background" << i + 1;
+        EXPECT_EQ(red, 0) << "background" << i + 1;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int same = 0;
+        SDL_Surface *a = scenes[i], *b = scenes[(i + 1) % 3];
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                same += pixel(a, x, y) == pixel(b, x, y);
+        EXPECT_LT(same, 320 * 240 / 50) << "background" << i + 1 << " and the next look alike";
+    }
+}
