@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace snd {
 
@@ -27,7 +26,8 @@ void putText(std::vector<uint8_t> &out, const std::string &s, size_t n)
         out.push_back(i < s.size() ? uint8_t(s[i]) : 0);
 }
 
-int pitchClass(const char *&s)
+// Semitones above C of a note letter with its accidental (Cb is -1, B# 12).
+int semitone(const char *&s)
 {
     static const int base[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
     char c = char(std::toupper(uint8_t(*s)));
@@ -44,7 +44,7 @@ int pitchClass(const char *&s)
     } else if (*s == '-') {
         ++s;
     }
-    return (pc + 12) % 12;
+    return pc;
 }
 
 bool freeFx(const Cell &c) { return c.fx == 0 && c.param == 0; }
@@ -97,12 +97,10 @@ void fail(const std::string &what)
 int note(const char *name)
 {
     const char *s = name;
-    int pc = pitchClass(s);
+    int pc = semitone(s);
     if (*s < '1' || *s > '3' || s[1] != '\0')
         fail(std::string("bad octave in note ") + name);
-    // Cb/B# would wrap the octave; keep the letters honest instead.
-    int n = (*s - '1') * 12 + pc + 1;
-    return noteIn(n);
+    return noteIn((*s - '1') * 12 + pc + 1);
 }
 
 std::vector<uint8_t> encodeMod(const Song &song)
@@ -188,34 +186,31 @@ double playSeconds(const Song &song)
     return t;
 }
 
-void songStart(Pattern &p, int speed, int tempo, const int pan[kChannels])
+void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh)
 {
-    const Cell set[6] = {{0, 0, 0xF, uint8_t(speed)}, {0, 0, 0xF, uint8_t(tempo)},
-                         {0, 0, 0x8, uint8_t(pan[2])}, {0, 0, 0x8, uint8_t(pan[3])},
-                         {0, 0, 0x8, uint8_t(pan[0])}, {0, 0, 0x8, uint8_t(pan[1])}};
-    for (int i = 0; i < 6; ++i)
-        p.cell[i / 4][i % 4] = set[i];
+    // SDL_mixer's restart resets the pans and tempo, so they must be set
+    // on the very first row or the downbeat would jump across the stereo.
+    for (int c = 0; c < kChannels; ++c)
+        p.cell[0][c] = Cell{0, 0, 0x8, uint8_t(pan[c])};
+    if (tempo != 125) {
+        p.cell[0][tempoCh] = Cell{0, 0, 0xF, uint8_t(tempo)};
+        p.cell[1][tempoCh] = Cell{0, 0, 0x8, uint8_t(pan[tempoCh])};
+    }
 }
 
 int part(Pattern &p, const Voice &v, const char *tokens, int row0)
 {
-    int row = row0, len = 1, vol = v.volume;
+    int row = row0, len = 1;
     const char *s = tokens;
     while (*s) {
         if (*s == ' ' || *s == '|') {
             ++s;
             continue;
         }
-        if (*s == '@') {
-            vol = std::atoi(++s);
-            while (std::isdigit(uint8_t(*s)))
-                ++s;
-            continue;
-        }
         char kind = *s;
         bool slide = kind == '~';
         int n = 0;
-        if (kind == '-' || kind == '_') {
+        if (kind == '-') {
             ++s;
         } else {
             if (slide)
@@ -240,17 +235,16 @@ int part(Pattern &p, const Voice &v, const char *tokens, int row0)
             fail(std::string("part runs past the pattern: ") + tokens);
         if (kind == '-') {
             Cell &c = cellAt(p, row, v.ch);
-            effect(c, 0xA, uint8_t(v.release));
-        } else if (n) {
+            effect(c, 0xA, v.release);
+        } else {
             Cell &c = cellAt(p, row, v.ch);
             c.note = uint8_t(n);
             if (slide) {
-                effect(c, 0x3, uint8_t(v.slide));
+                effect(c, 0x3, v.slide);
             } else {
                 c.ins = uint8_t(v.ins);
-                if (vol >= 0) {
-                    effect(c, 0xC, uint8_t(vol));
-                }
+                if (v.volume >= 0)
+                    effect(c, 0xC, v.volume);
             }
             for (int r = 1; r < len; ++r) {
                 Cell &h = cellAt(p, row + r, v.ch);
@@ -260,7 +254,7 @@ int part(Pattern &p, const Voice &v, const char *tokens, int row0)
                 } else if (slide && r < 3) {
                     effect(h, 0x3, 0);
                 } else if (v.vibrato && len >= 6 && r >= 3) {
-                    effect(h, 0x4, uint8_t(v.vibrato));
+                    effect(h, 0x4, v.vibrato);
                 }
             }
         }
@@ -286,7 +280,7 @@ std::vector<Chord> chords(const char *symbols)
             continue;
         }
         Chord ch{};
-        ch.root = pitchClass(s);
+        ch.root = (semitone(s) + 12) % 12;
         const char *end = s;
         while (*end && *end != ' ')
             ++end;
@@ -364,13 +358,13 @@ void bass(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
             c.note = uint8_t(noteIn(n));
             c.ins = uint8_t(v.ins);
             if (v.volume >= 0) {
-                effect(c, 0xC, uint8_t(v.volume));
+                effect(c, 0xC, v.volume);
             }
         },
         [&](int, const Chord &) {},
         [&](int r) {
             Cell &c = cellAt(p, r, v.ch);
-            effect(c, 0xA, uint8_t(v.release));
+            effect(c, 0xA, v.release);
         });
 }
 
@@ -395,7 +389,7 @@ void arps(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
         },
         [&](int r) {
             Cell &c = cellAt(p, r, v.ch);
-            effect(c, 0xA, uint8_t(v.release));
+            effect(c, 0xA, v.release);
         });
 }
 
@@ -446,7 +440,7 @@ void drums(Pattern &p, int ch, const std::vector<Hit> &kit, const char *pattern)
         if (k == 'r') {
             effect(c, 0xE, 0x93); // retrigger twice a row
         } else if (hit->volume > 0) {
-            effect(c, 0xC, uint8_t(hit->volume));
+            effect(c, 0xC, hit->volume);
         }
     }
 }

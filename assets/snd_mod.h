@@ -49,21 +49,22 @@ int note(const char *name);
 // Any composing mistake is a bug in the generator: say where and stop.
 [[noreturn]] void fail(const std::string &what);
 
-// Call first on the opening pattern: speed and tempo (Fxx) and each
-// channel's panning (8xx) take their effect slots; notes written later keep
-// their pitch there but give up their own effect.
-void songStart(Pattern &p, int speed, int tempo, const int pan[kChannels]);
+// Call first on the opening pattern (speed stays at its default 6): each
+// channel's panning (8xx) and the tempo (Fxx) take their effect slots on
+// row 0, except that tempoCh, which should be silent there, pans on row 1.
+// Notes written later keep their pitch there but give up their own effect.
+void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh);
 
 // A monophonic part. Tokens: NOTE[/rows] plays (the length carries over to
 // following tokens), a trailing '.' makes it staccato (released half way),
-// ~NOTE slides there, "-" rests with a quick release, "_" holds, "@vol" sets
-// the volume of later notes, '|' is only for reading.
+// ~NOTE slides there, "-" rests with a quick release, '|' is only for
+// reading.
 // Long notes get a gentle vibrato unless vibrato is 0.
 struct Voice {
     int ch;
     int ins;
     int volume = -1;    // -1: the sample's own, else Cxx on each note
-    int vibrato = 0x34; // 4xy for held notes, 0: none
+    int vibrato = 0x42; // 4xy for held notes, 0: none
     int slide = 0x30;   // 3xx speed
     int release = 0x0F; // A0y on rests
 };

@@ -45,13 +45,14 @@ double pulse(int k, double duty) { return std::sin(kPi * k * duty) / k; }
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
-// Fades the last ms of a one-shot to silence.
-void fadeTail(std::vector<float> &x, double rate, double ms)
+// Fades the last n bytes of a one-shot to silence.
+void fadeTail(std::vector<float> &x, size_t n)
 {
-    size_t n = size_t(rate * ms / 1000.0);
     for (size_t i = 0; i < n && i < x.size(); ++i)
         x[x.size() - 1 - i] *= float(double(i) / double(n));
 }
+
+size_t ms(double rate, double millis) { return size_t(rate * millis / 1000.0); }
 
 } // namespace
 
@@ -97,8 +98,8 @@ Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
 
 Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack)
 {
-    const int loop = 64 * n;
-    const int cycles[3] = {63, 64, 65};
+    const int loop = 128 * n;
+    const int cycles[3] = {127, 128, 129};
     const int start = attack * n;
     std::vector<float> x;
     for (int i = 0; i < start + loop; ++i) {
@@ -146,7 +147,7 @@ Sample bell(const char *name, int n, int volume)
                    0.06 * std::exp(-t / 6) * std::sin(5 * ph);
         x.push_back(float(v));
     }
-    fadeTail(x, n, 16000.0); // the last 16 cycles
+    fadeTail(x, size_t(16 * n));
     return finish(name, x, volume);
 }
 
@@ -165,7 +166,7 @@ Sample kick(const char *name, int volume, double punch)
             v += 0.25 * rng.uni() * (1 - t / 0.004);
         x.push_back(float(v));
     }
-    fadeTail(x, kDrumRate, 15);
+    fadeTail(x, ms(kDrumRate, 15));
     return finish(name, x, volume);
 }
 
@@ -185,7 +186,7 @@ Sample snare(const char *name, int volume, double length)
         double attack = std::fmin(1.0, i / 6.0);
         x.push_back(float((0.9 * noise + 0.6 * body) * attack));
     }
-    fadeTail(x, kDrumRate, 20);
+    fadeTail(x, ms(kDrumRate, 20));
     return finish(name, x, volume);
 }
 
@@ -202,7 +203,7 @@ Sample hat(const char *name, int volume, double length)
         double attack = std::fmin(1.0, i / 4.0);
         x.push_back(float(hp * std::exp(-t / (length * 0.3)) * attack));
     }
-    fadeTail(x, kDrumRate, 8);
+    fadeTail(x, ms(kDrumRate, 8));
     return finish(name, x, volume);
 }
 
@@ -216,7 +217,7 @@ Sample tom(const char *name, int volume)
         x.push_back(float(std::sin(ph) * std::exp(-t / 0.12)));
         ph += 2 * kPi * f / kDrumRate;
     }
-    fadeTail(x, kDrumRate, 15);
+    fadeTail(x, ms(kDrumRate, 15));
     return finish(name, x, volume);
 }
 

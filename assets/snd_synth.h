@@ -38,7 +38,7 @@ double fluteHarm(int k);
 // plucks, start < 1 swells.
 Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
               double start);
-// Three voices a little apart (63, 64 and 65 cycles in a 64-cycle loop):
+// Three voices a little apart (127, 128 and 129 cycles in a 128-cycle loop):
 // in tune on average, beating slowly, seamless. Swells in over `attack` cycles.
 Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack);
 // Pulse lead whose width slowly sweeps (n bytes a cycle).

@@ -22,14 +22,12 @@ void addKit(Song &s, int kickVol, int snareVol, int hatVol, double kickPunch = 1
     s.samples.push_back(hat("open hat", hatVol, 0.28));
 }
 
-// k kick, s snare, g ghost snare, r snare roll, h hat, H loud hat, o open hat.
+// k kick, s snare, g ghost snare, r snare roll, h hat, o open hat.
 std::vector<Hit> kit(int hatVol, int ghostVol = 20)
 {
     int c3 = note("C-3");
-    return {{'k', KICK, c3, 0},          {'s', SNARE, c3, 0},
-            {'g', SNARE, c3, ghostVol},  {'r', SNARE, c3, 0},
-            {'h', HAT, c3, hatVol},      {'H', HAT, c3, 0},
-            {'o', OPENHAT, c3, hatVol}};
+    return {{'k', KICK, c3, 0},         {'s', SNARE, c3, 0},   {'g', SNARE, c3, ghostVol},
+            {'r', SNARE, c3, 0},         {'h', HAT, c3, hatVol}, {'o', OPENHAT, c3, hatVol}};
 }
 
 // A melody that must fill its pattern exactly.
@@ -61,7 +59,7 @@ Song song(const char *title, std::vector<Pattern> &&pats, std::vector<int> order
 Song titleTune()
 {
     std::vector<Pattern> p(5);
-    songStart(p[0], 6, 125, kPan);
+    songStart(p[0], 125, kPan, LEAD);
     const Voice bs{BASS, INS5}, ld{LEAD, INS6}, ar{CHORD, INS7};
     const char *drive = "x.xox.xox.xox.xo";
     const char *groove = "k.h.s.hhk.k.s.h. k.h.s.hhk.k.s.h. k.h.s.hhk.k.s.h. k.h.s.hhk.k.s.ho";
@@ -79,9 +77,10 @@ Song titleTune()
     const char *prog[5] = {"Em C D B", "Em C D Em", "C D Em D", "Am D G B", "Em C D B"};
     for (int i = 0; i < 5; ++i) {
         bass(p[i], bs, prog[i], i == 4 ? "x...............x.......x.x.x.x." : drive, "E-1");
-        arps(p[i], ar, prog[i], "x...............", "E-2");
+        // The lift and the climb pulse on the beat.
+        arps(p[i], ar, prog[i], i == 2 || i == 3 ? "x...x...x...x..." : "x...............", "E-2");
         drums(p[i], DRUMS, dk,
-              i == 4 ? "k.......h....... k.......h....... k...h...k...h.h. k.s.k.s.ssssrrrr"
+              i == 4 ? "k.......h....... k.......h....... k...h...k...h.h. k.s.k.s.sssrrrr."
                      : groove);
     }
 
@@ -89,7 +88,7 @@ Song titleTune()
     addKit(s, 64, 50, 40);
     s.samples.push_back(sawBass("bass", 64, 52, false));
     s.samples.push_back(pulseLead("lead", 32, 46));
-    s.samples.push_back(chip("arp", 16, 18));
+    s.samples.push_back(chip("arp", 16, 14));
     return s;
 }
 
@@ -99,7 +98,7 @@ Song titleTune()
 Song beyondTune()
 {
     std::vector<Pattern> p(5);
-    songStart(p[0], 6, 140, kPan);
+    songStart(p[0], 140, kPan, LEAD);
     const Voice bs{BASS, INS5}, ld{LEAD, INS6}, ar{CHORD, INS7};
     std::vector<Hit> dk = kit(26);
 
@@ -122,7 +121,7 @@ Song beyondTune()
         "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.hks.hs",
         "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.s.srrr",
         "k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.s.sss.",
-        "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.k.s.k.s.ssrrrr"};
+        "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.k.s.k.s.ssrrr."};
     for (int i = 0; i < 5; ++i) {
         bass(p[i], bs, prog[i], bassRhythm[i], "D-1");
         arps(p[i], ar, prog[i], i == 3 ? "x.......x......." : "x...............", "D-2");
@@ -132,8 +131,8 @@ Song beyondTune()
     Song s = song("beyond", std::move(p), {0, 1, 2, 3, 1, 2, 4});
     addKit(s, 64, 52, 40);
     s.samples.push_back(sawBass("bass", 64, 50, false));
-    s.samples.push_back(chorus("saw lead", 32, 40, sawHarm, 9, 0));
-    s.samples.push_back(chip("arp", 32, 20));
+    s.samples.push_back(chorus("saw lead", 32, 48, sawHarm, 9, 0));
+    s.samples.push_back(chip("arp", 32, 16));
     return s;
 }
 
@@ -142,8 +141,10 @@ Song beyondTune()
 Song spaceTune()
 {
     std::vector<Pattern> p(5);
-    songStart(p[0], 6, 132, kPan);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x24}, ar{CHORD, INS7};
+    songStart(p[0], 132, kPan, CHORD);
+    // Soft releases keep the bounce from going choppy.
+    const Voice bs{BASS, INS5, -1, 0x42, 0x30, 0x06}, ld{LEAD, INS6, -1, 0x23, 0x30, 0x08},
+        ar{CHORD, INS7, -1, 0x42, 0x30, 0x04};
     std::vector<Hit> dk = kit(24);
 
     melody(p[0], ld, "C3/2. F3/2. A3/2. F3/2. C3/2. F3/2. A3/4 |"
@@ -158,7 +159,8 @@ Song spaceTune()
     melody(p[3], ld, "D3/4 Bb2/4 D3/4 G3/4 | E3/4 G3/4 Bb3/4 A3/2 G3/2 |"
                      "F3/8 A3/2. G3/2. F3/2. C3/2. | F3/4 -/12");
     melody(p[4], ld, "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 | E3/2. G3/2. C3/4 D3/2. E3/2. G3/4 |"
-                     "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 | E3/2. F3/2. G3/2. A3/2. Bb3/2. A3/2. G3/4");
+                     "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 |"
+                     "E3/2. F3/2. G3/2. A3/2. Bb3/2. A3/2. G3/4");
 
     const char *prog[5] = {"F Dm Bb C", "F F Dm Dm Bb Bb C F", "Bb C Am Dm", "Gm C F F",
                            "Bb C Bb C"};
@@ -167,7 +169,7 @@ Song spaceTune()
         bass(p[i], bs, prog[i], "x.-.f.-.o.-.f.-.", "F-1");
         arps(p[i], ar, prog[i], "..x-..x-..x-..x-", "F-2");
         drums(p[i], DRUMS, dk,
-              i == 4 ? "k.h.s.h.k.h.s.o. k.h.s.h.k.kks.o. k.h.s.h.k.h.s.o. k.k.s.k.srsrrrrr"
+              i == 4 ? "k.h.s.h.k.h.s.o. k.h.s.h.k.kks.o. k.h.s.h.k.h.s.o. k.k.s.k.srsrrrr."
                      : beat);
     }
 
@@ -185,9 +187,13 @@ Song spaceTune()
 Song enigmaTune()
 {
     std::vector<Pattern> p(5);
-    songStart(p[0], 6, 112, kPan);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x46, 0x18}, pad{CHORD, INS7, -1, 0};
+    songStart(p[0], 112, kPan, LEAD);
+    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x43, 0x18}, pad{CHORD, INS7, -1, 0};
     std::vector<Hit> dk = kit(22, 16);
+    // Toms high, mid and low for the fills.
+    dk.push_back({'t', INS8, note("C-3"), 0});
+    dk.push_back({'m', INS8, note("G-2"), 0});
+    dk.push_back({'l', INS8, note("D-2"), 0});
 
     melody(p[0], ld, "-/48 | B1/8 D2/8");
     melody(p[1], ld, "G2/8 ~Ab2/4 G2/4 | Eb3/12 D3/4 | Db3/8 C3/4 Ab2/4 | G2/16");
@@ -199,23 +205,25 @@ Song enigmaTune()
     melody(p[1], pad, "Eb2/16 | G2/16 | F2/16 | Eb2/8 G2/8");
     melody(p[2], pad, "Eb2/16 | C2/16 | D2/8 F2/8 | D2/8 B1/8");
     melody(p[3], pad, "G2/16 | Ab2/8 C3/8 | Eb2/16 | D2/8 B1/8");
-    melody(p[4], pad, "F2/16 | G2/8 Eb2/8 | D2/16 | B1/12 -/4");
+    melody(p[4], pad, "F2/16 | Ab2/8 F2/8 | Eb2/16 | D2/8 B1/4 -/4");
 
     const char *prog[5] = {"Cm Db Cm G", "Cm Cm Db Cm", "Ab Fm G G", "Cm Fm Ab G", "Db Db Cm G"};
     const char *groove = "k..h..k.s..h.kh. k..h..k.s..h..hh";
-    const char *beat[5] = {"k.......h....... k.......h....... k.......h....... k.....k.s...g.gg",
-                           groove, groove, "k..h..k.s..h.kh. k..h..k.s..h..hh k..h..k.s..h.kh. k..k..k.s.s.rrrr",
-                           "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s...g.g."};
+    const char *beat[5] = {
+        "k.......h....... k.......h....... k.......h....... k.....k.s...g.gg", groove, groove,
+        "k..h..k.s..h.kh. k..h..k.s..h..hh k..h..k.s..h.kh. k..k..k.s.t.m.l.",
+        "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll"};
     for (int i = 0; i < 5; ++i) {
-        bass(p[i], bs, prog[i], i == 0 ? "x.........x....." : "x..x..o.x..x.l.o", "G-1");
+        bass(p[i], bs, prog[i], i == 0 ? "x.........x....." : "x..x..o.x..x.f.o", "G-1");
         drums(p[i], DRUMS, dk, beat[i]);
     }
 
     Song s = song("enigma", std::move(p), {0, 1, 2, 3, 1, 2, 4});
     addKit(s, 64, 46, 34, 1.3);
     s.samples.push_back(sawBass("growl", 128, 64, true));
-    s.samples.push_back(pulseLead("lead", 32, 38));
-    s.samples.push_back(chorus("pad", 64, 36, triangleHarm, 9, 24));
+    s.samples.push_back(pulseLead("lead", 32, 44));
+    s.samples.push_back(chorus("pad", 64, 28, triangleHarm, 9, 24));
+    s.samples.push_back(tom("tom", 50));
     return s;
 }
 
@@ -225,8 +233,8 @@ Song enigmaTune()
 Song stardustTune()
 {
     std::vector<Pattern> p(6);
-    songStart(p[0], 6, 180, kPan);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x54}, ar{CHORD, INS7};
+    songStart(p[0], 180, kPan, LEAD);
+    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x53}, ar{CHORD, INS7};
     std::vector<Hit> dk = kit(24);
 
     melody(p[0], ld, "-/64");
@@ -247,16 +255,16 @@ Song stardustTune()
                            "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh k.h.s.h.k.h.s.hh k.h.s.h.k.s.ssrr",
                            "k.h.s.h.k.h.s.hh",
                            "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh k.h.s.h.k.h.s.hh k.s.k.s.kss.rrrr",
-                           "k.......k....... k.......k....... k...k...k...k... k.k.k.k.s.s.rrrr"};
+                           "k.......k....... k.......k....... k...k...k...k... k.k.k.k.s.s.rrr."};
     for (int i = 0; i < 6; ++i) {
         bass(p[i], bs, prog[i], i == 3 ? "x...o...x...o.o." : "x.o.x.o.x.o.x.o.", "F#1");
-        arps(p[i], ar, prog[i], "x...............", "B-1");
+        arps(p[i], ar, prog[i], i == 4 ? "x.x.x.x.x.x.x.x." : "x...............", "B-1");
         drums(p[i], DRUMS, dk, beat[i]);
     }
 
     Song s = song("stardust", std::move(p), {0, 1, 2, 3, 1, 2, 4, 5});
     addKit(s, 60, 46, 40, 0.8);
-    s.samples.push_back(shaped("square bass", 64, 46, squareHarm, 11, 8, 1.5));
+    s.samples.push_back(shaped("square bass", 64, 40, squareHarm, 11, 8, 1.5));
     s.samples.push_back(chip("square lead", 32, 40));
     s.samples.push_back(chip("arp", 16, 22));
     return s;
@@ -268,12 +276,13 @@ Song stardustTune()
 Song elysiumTune()
 {
     std::vector<Pattern> p(4);
-    songStart(p[0], 6, 100, kPan);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x33}, bl{CHORD, INS7};
+    songStart(p[0], 100, kPan, LEAD);
+    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x32}, bl{CHORD, INS7};
     std::vector<Hit> dk = kit(10, 12);
 
     melody(p[0], ld, "-/4 G2/4 Bb2/4 Eb3/4 | D3/8 C3/4 G2/4 | Ab2/6 Bb2/2 C3/4 Eb3/4 | D3/12 -/4");
-    melody(p[1], ld, "G3/6 F3/2 Eb3/4 Bb2/4 | D3/8 Bb2/4 G2/4 | C3/6 Bb2/2 Ab2/4 C3/4 | Bb2/12 -/4");
+    melody(p[1], ld, "G3/6 F3/2 Eb3/4 Bb2/4 | D3/8 Bb2/4 G2/4 |"
+                     "C3/6 Bb2/2 Ab2/4 C3/4 | Bb2/12 -/4");
     melody(p[2], ld, "Eb3/8 D3/4 C3/4 | D3/8 Bb2/8 | C3/4 Eb3/4 Ab3/8 | G3/12 -/4");
     melody(p[3], ld, "Ab3/6 G3/2 F3/4 Eb3/4 | F3/8 D3/4 Bb2/4 | Eb3/8 G3/4 F3/4 | D3/8 F3/4 -/4");
 
@@ -287,7 +296,7 @@ Song elysiumTune()
 
     Song s = song("elysium", std::move(p), {0, 1, 2, 3});
     addKit(s, 34, 30, 30, 0.6);
-    s.samples.push_back(shaped("round bass", 64, 44, triangleHarm, 9, 6, 0.3));
+    s.samples.push_back(shaped("round bass", 64, 36, triangleHarm, 9, 6, 0.3));
     s.samples.push_back(shaped("flute", 32, 40, fluteHarm, 3, 10, 0.0));
     s.samples.push_back(bell("bell", 32, 26));
     return s;

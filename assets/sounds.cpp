@@ -105,7 +105,8 @@ std::vector<double> fill()
             env *= std::exp(-since / 0.09);
         double sq = std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 14;
         double sweepF = 300 * std::pow(2.0, 2.2 * std::fmin(t / (stepLen * nsteps), 1.0));
-        double sweep = 0.3 * std::sin(sweepPh) * std::exp(-std::fmax(0.0, t - stepLen * nsteps) / 0.05);
+        double after = std::fmax(0.0, t - stepLen * nsteps);
+        double sweep = 0.3 * std::sin(sweepPh) * std::exp(-after / 0.05);
         x.push_back(env * sq + sweep);
         ph += 2 * kPi * steps[k] / kRate;
         sweepPh += 2 * kPi * sweepF / kRate;
@@ -165,8 +166,13 @@ bool writeSounds(const char *outDir)
                           {"stardstm.mod", snd::stardustTune},
                           {"elysium.mod", snd::elysiumTune}};
     bool ok = true;
-    for (const Tune &t : tunes)
-        ok = writeFile(dir + t.file, snd::encodeMod(t.make())) && ok;
+    for (const Tune &t : tunes) {
+        snd::Song song = t.make();
+        // The game loops each tune; anything shorter would grate.
+        if (snd::playSeconds(song) < 30)
+            snd::fail(std::string(t.file) + " is shorter than half a minute");
+        ok = writeFile(dir + t.file, snd::encodeMod(song)) && ok;
+    }
     ok = writeFile(dir + "blip1.wav", wav(blip(), 0.6)) && ok;
     ok = writeFile(dir + "fill.wav", wav(fill(), 0.6)) && ok;
     ok = writeFile(dir + "pop.wav", wav(pop(), 0.75)) && ok;
