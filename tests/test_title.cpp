@@ -1,0 +1,283 @@
+// The title screen with the game's own pictures: the backdrop's offsets, the
+// shaken label and the greetings scroller, checked against the loaded
+// surfaces and against the program's own drawing of the same text.
+#include "harness.h"
+
+#include "main.h"
+#include "render.h"
+#include "update.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using harness::displayPixel;
+using harness::surfacePixel;
+
+constexpr int BAND_TOP = 80, BAND_H = 100;
+constexpr int SCROLLER_TOP = 200;
+
+class TitleScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness::reset();
+        harness::startGame();
+        ASSERT_FALSE(HasFatalFailure());
+        menu_index = 0;
+        menu_shake = 0;
+        menu_ofx = 0.0f;
+        menu_ofy = 0.0f;
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            harness::saveDisplay(testing::UnitTest::GetInstance()->current_test_info()->name());
+        harness::close();
+    }
+
+    // Whether label i of the label picture is drawn with its corner at (x, y):
+    // every pixel of it that is not the key colour is on the display.
+    static bool labelAt(int i, int x, int y)
+    {
+        const Uint16 key = Uint16(SDL_MapRGB(Surf_Text->format, 255, 255, 255));
+        int visible = 0;
+        for (int j = 0; j < LABEL_H; j++) {
+            for (int k = 0; k < LABEL_W; k++) {
+                const Uint16 v = surfacePixel(Surf_Text, k, LABEL_PITCH * i + j);
+                if (v == key)
+                    continue;
+                visible++;
+                if (displayPixel(x + k, y + j) != v)
+                    return false;
+            }
+        }
+        return visible > 0;
+    }
+
+    static std::uint64_t scrollerHash()
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        for (int y = SCROLLER_TOP; y < SCROLLER_TOP + 16; y++) {
+            for (int x = 0; x < SCREEN_W; x++) {
+                h ^= displayPixel(x, y);
+                h *= 1099511628211ull;
+            }
+        }
+        return h;
+    }
+
+    static void clearScroller(Uint16 colour = 0)
+    {
+        SDL_Rect rows = {0, SCROLLER_TOP, SCREEN_W, 16};
+        SDL_FillRect(Surf_Display, &rows, colour);
+    }
+
+    // The scroller rows as drawMessage leaves them on a cleared strip.
+    static std::uint64_t nextScrollerFrame()
+    {
+        clearScroller();
+        drawMessage();
+        return scrollerHash();
+    }
+
+    // Moves the scroller on, from wherever it stands, to the first frame
+    // that shows more than blanks, and returns that frame; 0 if none does.
+    static std::uint64_t firstFrameWithLetters()
+    {
+        const std::string blanks(21, ' ');
+        std::vector<std::uint64_t> blankFrames;
+        for (int mx = 0; mx < 16; mx++)
+            blankFrames.push_back(textFrame(blanks.c_str(), -mx));
+        for (size_t i = 0; i < 16 * std::strlen(message); i++) {
+            const auto f = nextScrollerFrame();
+            if (std::find(blankFrames.begin(), blankFrames.end(), f) == blankFrames.end())
+                return f;
+        }
+        return 0;
+    }
+
+    // The same rows with `text` drawn by the font routine from x.
+    static std::uint64_t textFrame(const char *text, int x)
+    {
+        clearScroller();
+        DrawFont(Surf_Display, x, SCROLLER_TOP, text);
+        return scrollerHash();
+    }
+};
+
+TEST_F(TitleScreen, BackdropOffsetsAreTruncatedTowardZero)
+{
+    struct Case {
+        float ofx, ofy;
+        int dx, dy;     // the offsets the tiling should see
+    } cases[] = {
+        {-0.7f, 0.0f, 0, 0}, {-1.5f, 0.0f, -1, 0}, {0.0f, -0.7f, 0, 0}, {0.0f, -1.5f, 0, -1},
+        {37.9f, 5.2f, 37, 5}, {-70.2f, -1.99f, -70, -1}, {1000.5f, -640.25f, 1000, -640},
+    };
+    const int tw = Surf_MainScroll->w, th = Surf_MainScroll->h;
+    auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ofx << ", " << c.ofy);
+        menu_ofx = c.ofx;
+        menu_ofy = c.ofy;
+        RenderMenu();
+
+        int wrong = 0;
+        for (int y = BAND_TOP - 1; y <= BAND_TOP + BAND_H; y++) {
+            for (int x = 0; x < SCREEN_W; x++) {
+                if (x >= 37 && x < 40 + LABEL_W && y >= 100 && y < 150)
+                    continue;   // the labels
+                const bool band = y >= BAND_TOP && y < BAND_TOP + BAND_H;
+                const Uint16 want = band
+                    ? surfacePixel(Surf_MainScroll, wrap(x - c.dx, tw), wrap(y - BAND_TOP - c.dy, th))
+                    : harness::displayColour(0, 0, 0);
+                if (displayPixel(x, y) != want && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(TitleScreen, OnlyTheSelectedLabelShakes)
+{
+    struct Case {
+        int index, shake;
+        int x[3];
+    } cases[] = {
+        {1, -3, {40, 37, 40}},
+        {0, 2, {42, 40, 40}},
+        {2, -1, {40, 40, 39}},
+        {3, -3, {40, 40, 40}},      // no item selected: nothing shakes
+        {-1, -3, {40, 40, 40}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "index " << c.index << ", shake " << c.shake);
+        menu_index = c.index;
+        menu_shake = c.shake;
+        RenderMenu();
+        for (int i = 0; i < 3; i++) {
+            EXPECT_TRUE(labelAt(i, c.x[i], 100 + 20 * i)) << "label " << i;
+            const int other = c.x[i] == 40 ? 37 : 40;
+            EXPECT_FALSE(labelAt(i, other, 100 + 20 * i)) << "label " << i << " also at " << other;
+        }
+    }
+}
+
+TEST_F(TitleScreen, ScrollerComesBackAfterSixteenCallsPerCharacter)
+{
+    const int cycle = 16 * int(std::strlen(message));
+    const int compared = 64;
+    std::vector<std::uint64_t> frames = {firstFrameWithLetters()};
+    ASSERT_NE(frames[0], 0u) << "the text shows somewhere";
+    for (int i = 1; i < cycle + compared; i++)
+        frames.push_back(nextScrollerFrame());
+
+    int differ = 0, differOneCharEarly = 0;
+    for (int i = 0; i < compared; i++) {
+        differ += frames[i] != frames[i + cycle];
+        differOneCharEarly += frames[i] != frames[i + cycle - 16];
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(differOneCharEarly, 0) << "the text is not one character shorter";
+}
+
+TEST_F(TitleScreen, ScrollerShowsTheTextAsTheFontDrawsItOnePixelFurtherEachCall)
+{
+    const int len = int(std::strlen(message));
+    std::vector<std::uint64_t> frames = {firstFrameWithLetters()};
+    ASSERT_NE(frames[0], 0u) << "the text shows somewhere";
+    for (int i = 1; i < 48; i++)
+        frames.push_back(nextScrollerFrame());
+
+    // The frames must be the font's drawing of the text from x = -mx, for
+    // some starting character and mx, one pixel further each call, the last
+    // character followed by the first.
+    const std::string twice = std::string(message) + message;
+    int matches = 0;
+    for (int start = 0; start < len; start++) {
+        for (int mx = 0; mx < 16; mx++) {
+            bool all = true;
+            for (int i = 0; i < 48 && all; i++) {
+                const int step = mx + i;
+                const std::string shown = twice.substr(size_t(start + step / 16), 21);
+                all = textFrame(shown.c_str(), -(step % 16)) == frames[size_t(i)];
+            }
+            matches += all;
+        }
+    }
+    EXPECT_EQ(matches, 1);
+}
+
+// Runs `body` in a newly started copy of this test program, where the
+// scroller still stands where the program starts it; `body` ends the copy
+// with a non-zero status, after a line on stderr, when a check fails.
+template <class Body>
+void inFreshProgram(Body body)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+void failIf(bool wrong, const char *what)
+{
+    if (wrong) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    }
+}
+
+TEST_F(TitleScreen, ScrollerStartsWithBlanksAndTheFirstLetterComesInAtCall226)
+{
+    inFreshProgram([] {
+        const std::string blanks(21, ' ');
+        const std::string from14 = std::string(message).substr(14, 21);
+        std::vector<std::uint64_t> frames(1);   // frames[n]: after call n
+        for (int call = 1; call <= 240; call++)
+            frames.push_back(nextScrollerFrame());
+
+        failIf(frames[1] != textFrame(blanks.c_str(), 0), "call 1 is not blanks from x = 0");
+        failIf(frames[2] != textFrame(blanks.c_str(), -1), "call 2 is not blanks from x = -1");
+        failIf(frames[225] != textFrame(blanks.c_str(), 0), "call 225 is not blanks");
+        failIf(frames[226] != textFrame(from14.c_str(), -1), "call 226 is not character 14 on from x = -1");
+        failIf(frames[240] != textFrame(from14.c_str(), -15), "call 240 is not character 14 on from x = -15");
+        failIf(frames[240] == textFrame(blanks.c_str(), -15), "call 240 shows no letter");
+    });
+}
+
+TEST_F(TitleScreen, CharacterWithoutGlyphLeavesAnEmptyCellAndTheScrollerGoesOn)
+{
+    inFreshProgram([] {
+        // Every character of the real text has a glyph, so this copy of the
+        // program gets one that has not: " A#B" at the start.
+        const long page = sysconf(_SC_PAGESIZE);
+        char *text = const_cast<char *>(message);
+        char *first = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t(page - 1));
+        failIf(mprotect(first, size_t(text + 4 - first), PROT_READ | PROT_WRITE) != 0, "mprotect");
+        std::memcpy(text + 1, "A#B", 3);
+
+        const auto shown = nextScrollerFrame();
+        // " A" from x = 0, an empty cell, then "B" and blanks from x = 48.
+        clearScroller();
+        DrawFont(Surf_Display, 0, SCROLLER_TOP, " A");
+        DrawFont(Surf_Display, 48, SCROLLER_TOP, "B                ");
+        failIf(shown != scrollerHash(), "the cell of # is not empty, or B is missing");
+    });
+}
+
+}  // namespace
