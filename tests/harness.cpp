@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace harness {
@@ -18,10 +21,16 @@ Uint32 workPerFlip = 0;
 Uint32 lastDelay = 0;
 Uint32 longestDelay = 0;
 long delayCalls = 0;
+long tickReads = 0;
 std::function<void(Uint32)> onDelay;
 long flips = 0;
 std::function<void()> onFlip;
 long randCalls = 0;
+std::vector<std::string> musicLoads;
+long effectsPlayed = 0;
+Mix_Chunk *effectLog[effectLogSize];
+Mix_Chunk *lastEffect = nullptr;
+static Mix_Chunk standIns[NUM_SOUNDS];
 
 struct Scripted {
     long flip;
@@ -108,6 +117,12 @@ Uint16 displayPixel(int x, int y)
     return reinterpret_cast<const Uint16 *>(row)[x];
 }
 
+Uint16 surfacePixel(SDL_Surface *surface, int x, int y)
+{
+    const Uint8 *row = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch;
+    return reinterpret_cast<const Uint16 *>(row)[x];
+}
+
 Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b)
 {
     return Uint16(SDL_MapRGB(Surf_Display->format, r, g, b));
@@ -127,6 +142,73 @@ void feedRand(int value, int times)
 
 int fedRandLeft() { return int(randFeed.size()); }
 
+void standInEffects()
+{
+    for (int i = 0; i < NUM_SOUNDS; i++)
+        if (!soundEffects[i])
+            soundEffects[i] = &standIns[i];
+}
+
+std::string effectsHeard()
+{
+    std::string heard;
+    for (long n = 0; n < effectsPlayed && n < effectLogSize; n++) {
+        std::string name = "?";
+        for (int i = 0; i < NUM_SOUNDS; i++) {
+            if (effectLog[n] && effectLog[n] == soundEffects[i]) {
+                name = soundFiles[i];
+                name = name.substr(name.rfind('/') + 1);
+                name = name.substr(0, name.rfind('.'));
+            }
+        }
+        heard += (n ? "," : "") + name;
+    }
+    return heard;
+}
+
+DataDir::DataDir()
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "unveil-data-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        ADD_FAILURE() << "cannot make a temporary directory";
+    dir = pattern;
+    for (const char *sub : {"gfx", "sound"}) {
+        fs::create_directories(fs::path(dir) / sub);
+        std::error_code ec;
+        for (const auto &entry : fs::directory_iterator(fs::absolute(sub), ec))
+            fs::create_symlink(entry.path(), fs::path(dir) / sub / entry.path().filename());
+    }
+}
+
+DataDir::~DataDir()
+{
+    if (!home.empty() && chdir(home.c_str()) != 0)
+        ADD_FAILURE() << "cannot return to " << home;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+void DataDir::remove(const std::string &file)
+{
+    std::filesystem::remove(std::filesystem::path(dir) / file);
+}
+
+void DataDir::write(const std::string &file, const std::string &bytes)
+{
+    remove(file);
+    std::ofstream out(std::filesystem::path(dir) / file, std::ios::binary);
+    out << bytes;
+}
+
+void DataDir::enter()
+{
+    if (home.empty())
+        home = std::filesystem::current_path().string();
+    if (chdir(dir.c_str()) != 0)
+        ADD_FAILURE() << "cannot enter " << dir;
+}
+
 void reset(Uint32 clock)
 {
     ticks = clock;
@@ -134,10 +216,14 @@ void reset(Uint32 clock)
     lastDelay = 0;
     longestDelay = 0;
     delayCalls = 0;
+    tickReads = 0;
     onDelay = nullptr;
     flips = 0;
     onFlip = nullptr;
     randCalls = 0;
+    musicLoads.clear();
+    effectsPlayed = 0;
+    lastEffect = nullptr;
     script.clear();
     randFeed.clear();
 }
@@ -167,6 +253,9 @@ void startGame()
 
 void close()
 {
+    for (int i = 0; i < NUM_SOUNDS; i++)
+        if (soundEffects[i] == &standIns[i])
+            soundEffects[i] = nullptr;
     if (Music)
         StopMusic();
     if (Mix_QuerySpec(nullptr, nullptr, nullptr))
@@ -201,8 +290,14 @@ Uint32 __real_SDL_GetTicks(void);
 int __real_SDL_Flip(SDL_Surface *screen);
 int __real_SDL_PollEvent(SDL_Event *event);
 int __real_rand(void);
+int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int limitMs);
+Mix_Music *__real_Mix_LoadMUS(const char *file);
 
-Uint32 __wrap_SDL_GetTicks(void) { return ticks; }
+Uint32 __wrap_SDL_GetTicks(void)
+{
+    tickReads++;
+    return ticks;
+}
 
 void __wrap_SDL_Delay(Uint32 ms)
 {
@@ -234,6 +329,25 @@ int __wrap_SDL_PollEvent(SDL_Event *event)
         return 1;
     }
     return __real_SDL_PollEvent(event);
+}
+
+int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int limitMs)
+{
+    if (effectsPlayed < effectLogSize)
+        effectLog[effectsPlayed] = chunk;
+    effectsPlayed++;
+    lastEffect = chunk;
+    // A closed mixer has no channel to play on, and it would divide by its
+    // zero channel count when checking a chunk it did not make.
+    if (!Mix_QuerySpec(nullptr, nullptr, nullptr))
+        return -1;
+    return __real_Mix_PlayChannelTimed(channel, chunk, loops, limitMs);
+}
+
+Mix_Music *__wrap_Mix_LoadMUS(const char *file)
+{
+    musicLoads.push_back(file ? file : "");
+    return __real_Mix_LoadMUS(file);
 }
 
 int __wrap_rand(void)

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // The state machine's entry point, renamed in the test builds of main.
 int game_main(int argc, char **argv);
@@ -25,6 +27,7 @@ extern Uint32 lastDelay;        // the last SDL_Delay argument
 extern Uint32 longestDelay;     // the longest SDL_Delay since reset()
 extern long delayCalls;
 extern std::function<void(Uint32 ms)> onDelay;
+extern long tickReads;          // SDL_GetTicks calls by the program since reset()
 
 // ---- Scripted input -----------------------------------------------------------
 // An event is handed to the program at the first poll once `flip` frames
@@ -44,6 +47,8 @@ std::string saveDisplay(const std::string &name);
 // The 16-bit display pixel at (x, y), and the display colour of an RGB triple.
 Uint16 displayPixel(int x, int y);
 Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b);
+// The pixel at (x, y) of any 16-bit surface.
+Uint16 surfacePixel(SDL_Surface *surface, int x, int y);
 
 // ---- rand() --------------------------------------------------------------------
 // Values fed here are returned by the next calls of rand(), in order; once
@@ -52,6 +57,48 @@ void feedRand(std::initializer_list<int> values);
 void feedRand(int value, int times);
 int fedRandLeft();
 extern long randCalls;
+
+// ---- Sound effects --------------------------------------------------------------
+// Every Mix_PlayChannelTimed call is counted; the chunks of the first
+// effectLogSize calls are kept in order. Without an audio device the game's
+// effects are null, so a test that must tell them apart puts chunks of its own
+// into soundEffects: they are recorded but never reach the closed mixer.
+constexpr int effectLogSize = 256;
+extern long effectsPlayed;
+extern Mix_Chunk *effectLog[effectLogSize];
+extern Mix_Chunk *lastEffect;
+// Puts a stand-in chunk into every empty slot of soundEffects, so the log can
+// tell the effects apart without a device; close() takes them out again.
+void standInEffects();
+// The effects played since reset(), named by file stem, in order: "pop,fill".
+std::string effectsHeard();
+
+// ---- Music -----------------------------------------------------------------------
+// The file of every Mix_LoadMUS call since reset(), in order, whether or not
+// it loaded: the mixer cannot say which tune it holds.
+extern std::vector<std::string> musicLoads;
+
+// ---- Scratch data -----------------------------------------------------------------
+// A fresh temporary directory whose gfx/ and sound/ hold symbolic links to
+// the data files of the current directory (the build's), so that a test can
+// remove or replace single files without touching the real ones. Deleted,
+// and left if it was entered, when it goes out of scope.
+class DataDir {
+public:
+    DataDir();
+    ~DataDir();
+    DataDir(const DataDir &) = delete;
+    DataDir &operator=(const DataDir &) = delete;
+
+    const std::string &path() const { return dir; }
+    void remove(const std::string &file);                           // "gfx/logo.bmp"
+    void write(const std::string &file, const std::string &bytes);  // replaces a link
+    void enter();                                                   // becomes the working directory
+
+private:
+    std::string dir;
+    std::string home;   // the working directory to go back to, once entered
+};
 
 // ---- Set-up ------------------------------------------------------------------
 // Clears every script, hook, counter and feed; the clock goes to `clock`.
