@@ -1,0 +1,184 @@
+// The cost of the flood fill and of a worst-case capture, per painted pixel,
+// next to the floor (touch every mask pixel once) and a textbook
+// four-neighbour fill with an explicit stack. Compare the "per_px" columns.
+#include "render.h"
+#include "update.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool openMask()
+{
+    static bool ready = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            return false;
+        Surf_Reveal = SDL_CreateRGBSurface(0, MASK_W, MASK_H, 16, 0, 0, 0, 0);
+        if (!Surf_Reveal)
+            return false;
+        Init_Game();
+        return true;
+    }();
+    return ready;
+}
+
+void perPixel(benchmark::State &state, double paintedPerIteration)
+{
+    state.SetItemsProcessed(std::int64_t(state.iterations() * paintedPerIteration));
+    // Seconds per painted pixel, shown in SI units (n = nanoseconds).
+    state.counters["per_px"] = benchmark::Counter(
+        paintedPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Alternates the colours so each pass paints the whole mask without a reset.
+void BM_FillWholeMask_Scanline(benchmark::State &state)
+{
+    if (!openMask()) {
+        state.SkipWithError("no mask");
+        return;
+    }
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    Uint16 from = colour_hide, to = colour_reveal;
+    for (auto _ : state) {
+        const int painted = floodFillScanlineStack(17, 91, to, from);
+        if (painted != MASK_AREA) {
+            state.SkipWithError("the fill missed pixels");
+            break;
+        }
+        std::swap(from, to);
+    }
+    perPixel(state, MASK_AREA);
+}
+BENCHMARK(BM_FillWholeMask_Scanline);
+
+// The floor: read and write every mask pixel once.
+void BM_FillWholeMask_Floor(benchmark::State &state)
+{
+    if (!openMask()) {
+        state.SkipWithError("no mask");
+        return;
+    }
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    Uint16 from = colour_hide, to = colour_reveal;
+    for (auto _ : state) {
+        Uint16 *p = static_cast<Uint16 *>(Surf_Reveal->pixels);
+        benchmark::DoNotOptimize(p);
+        for (int k = 0; k < MASK_AREA; k++)
+            if (p[k] == from)
+                p[k] = to;
+        benchmark::ClobberMemory();
+        std::swap(from, to);
+    }
+    perPixel(state, MASK_AREA);
+}
+BENCHMARK(BM_FillWholeMask_Floor);
+
+// What a typical clone does: paint a pixel, push its four neighbours.
+// Every pixel can be pushed once by each neighbour, plus the start.
+int textbookStack[4 * MASK_AREA + 1];
+
+int textbookFill(Uint16 *p, int x, int y, Uint16 to, Uint16 from)
+{
+    int top = 0, painted = 0;
+    textbookStack[top++] = y * MASK_W + x;
+    while (top > 0) {
+        const int k = textbookStack[--top];
+        if (p[k] != from)
+            continue;
+        p[k] = to;
+        painted++;
+        const int px = k % MASK_W;
+        if (px > 0)
+            textbookStack[top++] = k - 1;
+        if (px < MASK_W - 1)
+            textbookStack[top++] = k + 1;
+        if (k >= MASK_W)
+            textbookStack[top++] = k - MASK_W;
+        if (k < MASK_AREA - MASK_W)
+            textbookStack[top++] = k + MASK_W;
+    }
+    return painted;
+}
+
+void BM_FillWholeMask_Textbook(benchmark::State &state)
+{
+    if (!openMask()) {
+        state.SkipWithError("no mask");
+        return;
+    }
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    Uint16 from = colour_hide, to = colour_reveal;
+    for (auto _ : state) {
+        const int painted = textbookFill(static_cast<Uint16 *>(Surf_Reveal->pixels), 17, 91, to, from);
+        if (painted != MASK_AREA) {
+            state.SkipWithError("the fill missed pixels");
+            break;
+        }
+        std::swap(from, to);
+    }
+    perPixel(state, MASK_AREA);
+}
+BENCHMARK(BM_FillWholeMask_Textbook);
+
+// The worst capture: a line down the middle splits the screen into two
+// near halves, so Fill uncovers both (160 and 159 columns) and covers the
+// larger again: three fills of about half the screen each.
+Uint16 splitMask[MASK_AREA];
+constexpr int SPLIT_PAINTED = 160 * 240 + 159 * 240 + 160 * 240;
+
+void BM_FillWorstCapture(benchmark::State &state)
+{
+    if (!openMask()) {
+        state.SkipWithError("no mask");
+        return;
+    }
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    for (int y = 0; y < MASK_H; y++)
+        put_pixel16(160, y, colour_track);
+    std::memcpy(splitMask, pixels, sizeof splitMask);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(pixels, splitMask, sizeof splitMask);
+        numPixelFill = 0;
+        state.ResumeTiming();
+        Fill(160, 239, 0, 1);
+    }
+    if (numPixelFill != 159 * 240)
+        state.SkipWithError("the capture kept the wrong side");
+    perPixel(state, SPLIT_PAINTED);
+}
+BENCHMARK(BM_FillWorstCapture);
+
+// The same three fills with the textbook fill, for comparison.
+void BM_FillWorstCapture_Textbook(benchmark::State &state)
+{
+    if (!openMask()) {
+        state.SkipWithError("no mask");
+        return;
+    }
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    for (int y = 0; y < MASK_H; y++)
+        put_pixel16(160, y, colour_track);
+    std::memcpy(splitMask, pixels, sizeof splitMask);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(pixels, splitMask, sizeof splitMask);
+        state.ResumeTiming();
+        const int a = textbookFill(pixels, 159, 238, colour_reveal, colour_hide);
+        const int b = textbookFill(pixels, 161, 238, colour_reveal, colour_hide);
+        if (a < b)
+            textbookFill(pixels, 161, 238, colour_hide, colour_reveal);
+        else if (a != 0)
+            textbookFill(pixels, 159, 238, colour_hide, colour_reveal);
+        benchmark::DoNotOptimize(a + b);
+    }
+    perPixel(state, SPLIT_PAINTED);
+}
+BENCHMARK(BM_FillWorstCapture_Textbook);
+
+}  // namespace
