@@ -451,8 +451,8 @@ Canvas drawBoss()
             Rgb flesh = mix(Rgb{120, 30, 100}, Rgb{210, 70, 150}, sphereLight(dx, dy, nz));
             flesh = mix(flesh, Rgb{70, 10, 60}, smooth(0.05f, 0.0f, veins) * 0.7f);
             flesh = add(flesh, scale(Rgb{255, 120, 220}, std::pow(1 - nz, 2.5f) * (0.4f + 0.6f * pulse)));
-            float spec = std::exp(-(std::pow(dx + 0.4f, 2.0f) + std::pow(dy + 0.45f, 2.0f)) * 18);
-            c = mix(flesh, Rgb{255, 230, 250}, spec * 0.8f);
+            float shine = std::exp(-(std::pow(dx + 0.4f, 2.0f) + std::pow(dy + 0.45f, 2.0f)) * 18);
+            c = mix(flesh, Rgb{255, 230, 250}, shine * 0.8f);
             // The eye, looking round in a circle.
             float ex = x - cx - lookX, ey = y - cy - lookY, ed = std::hypot(ex, ey);
             const float white = 15, iris = 10;
