@@ -4,7 +4,7 @@
 set -e
 
 PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev \
-libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick valgrind"
+libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick valgrind"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,109 @@
+#!/bin/bash
+# Installs the build into a scratch prefix and starts the installed game
+# through its launcher from an unrelated working directory.
+#
+#   install_check.sh CMAKE BUILD_DIR
+set -u
+
+CMAKE=${1:?cmake}
+BUILD=$(cd "${2:?build directory}" && pwd) || exit 1
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-install.XXXXXX") || exit 1
+# A blank and a quote in the prefix: the launcher must quote its path.
+PREFIX="$TMP/pre fix's"
+GPID=""
+MANIFEST="$BUILD/install_manifest.txt"
+# `cmake --install` rewrites the build's install manifest; keep the user's.
+[ -f "$MANIFEST" ] && cp -p "$MANIFEST" "$TMP/manifest.saved"
+
+cleanup() {
+    [ -n "$GPID" ] && kill -9 "$GPID" 2>/dev/null && wait "$GPID" 2>/dev/null
+    if [ -f "$TMP/manifest.saved" ]; then
+        mv -f "$TMP/manifest.saved" "$MANIFEST"
+    else
+        rm -f "$MANIFEST"
+    fi
+    rm -rf "$TMP"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+"$CMAKE" --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 ||
+    { cat "$TMP/install.log"; fail "cmake --install failed"; }
+
+DATA="$PREFIX/share/games/unveil"
+[ -x "$PREFIX/bin/unveil" ] || fail "no launcher bin/unveil"
+[ -x "$DATA/game" ] || fail "no program in share/games/unveil"
+for dir in gfx sound; do
+    [ -n "$(ls "$BUILD/$dir")" ] || fail "the build has no $dir/"
+    [ "$(ls "$BUILD/$dir")" = "$(ls "$DATA/$dir" 2>/dev/null)" ] ||
+        fail "share/games/unveil/$dir differs from the build's $dir/"
+done
+
+DESKTOP="$PREFIX/share/applications/unveil.desktop"
+[ -f "$DESKTOP" ] || fail "no share/applications/unveil.desktop"
+for line in '[Desktop Entry]' 'Type=Application' 'Name=Unveil' 'Exec=unveil' 'Icon=unveil' \
+    'Terminal=false' 'Categories=Game;ArcadeGame;'; do
+    grep -qxF "$line" "$DESKTOP" || fail "unveil.desktop lacks the line $line"
+done
+
+ICON="$PREFIX/share/icons/hicolor/32x32/apps/unveil.xpm"
+[ -f "$ICON" ] || fail "no 32x32 icon"
+# An XPM: "width height colours 1", then the colours, then 32 rows of 32.
+awk -F'"' '
+    /^"/ && !header { split($2, v, " "); header = 1; colours = v[3]
+                      if (v[1] != 32 || v[2] != 32 || v[4] != 1) bad = "size " $2; next }
+    /^"/ && colours > 0 { colours--; next }
+    /^"/ { rows++; if (length($2) != 32) bad = "row " rows " is " length($2) " wide" }
+    END { if (!header) bad = "no header"; else if (rows != 32) bad = bad " " rows " rows"
+          if (bad != "") { print bad; exit 1 } }' "$ICON" >"$TMP/icon.msg" ||
+    fail "the icon is not a 32x32 XPM: $(cat "$TMP/icon.msg")"
+if command -v identify >/dev/null; then
+    [ "$(identify -format '%wx%h' "$ICON" 2>/dev/null)" = 32x32 ] || fail "ImageMagick cannot read the icon as 32x32"
+fi
+
+# Start it by name from the PATH in a directory that holds nothing of the
+# game: it must find its pictures and sounds and keep running.
+mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
+PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy unveil >"$TMP/game.log" 2>&1 &
+GPID=$!
+for _ in $(seq 15); do
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
+if ! kill -0 "$GPID" 2>/dev/null; then
+    wait "$GPID"
+    status=$?
+    GPID=""
+    cat "$TMP/game.log"
+    fail "the installed game ended at start with status $status (255: display or pictures, 1: audio)"
+fi
+# SDL turns SIGTERM into a quit request, which the menu obeys.
+kill -TERM "$GPID"
+for _ in $(seq 50); do
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$GPID" 2>/dev/null && fail "the installed game did not quit within 5 s of SIGTERM"
+wait "$GPID"
+status=$?
+GPID=""
+[ "$status" -eq 0 ] || fail "the installed game quit with status $status"
+echo "installed into $PREFIX; started from $PWD, ran, quit with status 0"
+
+# A staged install (DESTDIR) must name the final data directory, not the
+# staging area.
+cd "$TMP" || exit 1
+DESTDIR="$TMP/stage" "$CMAKE" --install "$BUILD" --prefix /opt/unveil >"$TMP/install.log" 2>&1 ||
+    { cat "$TMP/install.log"; fail "cmake --install with DESTDIR failed"; }
+STAGED="$TMP/stage/opt/unveil/bin/unveil"
+[ -x "$STAGED" ] || fail "no launcher in the DESTDIR staging area"
+grep -qF "'/opt/unveil/share/games/unveil'" "$STAGED" || fail "the staged launcher does not name /opt/unveil/share/games/unveil"
+grep -qF "$TMP/stage" "$STAGED" && fail "the staged launcher names the staging area"
+echo "DESTDIR install: the launcher names /opt/unveil/share/games/unveil"
+echo "PASS"
