@@ -1,0 +1,362 @@
+// The sound module over a dummy audio device: which file each tune comes
+// from, what a missing or broken file does, and how the effects play. The
+// sounds here are small files the tests write themselves, so the checks do
+// not depend on the generated data.
+#include "harness.h"
+
+#include "sound.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Small sound files -------------------------------------------------------------
+
+void put16(std::string &s, unsigned v)
+{
+    s += char(v & 0xFF);
+    s += char((v >> 8) & 0xFF);
+}
+
+void put32(std::string &s, unsigned v)
+{
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+
+void put16be(std::string &s, unsigned v)
+{
+    s += char((v >> 8) & 0xFF);
+    s += char(v & 0xFF);
+}
+
+// A PCM WAV in the device's own format (22050 Hz, 16 bits, stereo), so its
+// chunk keeps `frames` * 4 bytes after loading.
+std::string wavFile(int frames)
+{
+    std::string data;
+    for (int i = 0; i < frames; i++) {
+        const unsigned v = (i / 25) % 2 ? 0x2000 : 0xE000;   // a square wave
+        put16(data, v);
+        put16(data, v);
+    }
+    std::string s = "RIFF";
+    put32(s, unsigned(36 + data.size()));
+    s += "WAVEfmt ";
+    put32(s, 16);
+    put16(s, 1);            // PCM
+    put16(s, 2);            // channels
+    put32(s, 22050);
+    put32(s, 22050 * 4);    // bytes per second
+    put16(s, 4);            // block align
+    put16(s, 16);           // bits
+    s += "data";
+    put32(s, unsigned(data.size()));
+    return s + data;
+}
+
+// A four-channel ProTracker module: one pattern that plays a short square
+// wave on its first row, and 30 empty instruments.
+std::string modFile()
+{
+    std::string s(20, '\0');
+    s.replace(0, 9, "test tune");
+    const int sampleWords = 32;
+    for (int i = 0; i < 31; i++) {
+        s += std::string(22, '\0');
+        put16be(s, i == 0 ? sampleWords : 0);
+        s += char(0);                       // finetune
+        s += char(i == 0 ? 64 : 0);         // volume
+        put16be(s, 0);                      // repeat start
+        put16be(s, 1);                      // repeat length: no loop
+    }
+    s += char(1);           // song length
+    s += char(127);
+    s += std::string(128, '\0');    // order table: pattern 0
+    s += "M.K.";
+    std::string pattern(64 * 4 * 4, '\0');
+    const unsigned period = 428;
+    pattern[0] = char(period >> 8);     // instrument 1, high nibble 0
+    pattern[1] = char(period & 0xFF);
+    pattern[2] = char(0x10);            // instrument 1, low nibble; no effect
+    s += pattern;
+    for (int i = 0; i < sampleWords * 2; i++)
+        s += char(i % 16 < 8 ? 0x40 : 0xC0);
+    return s;
+}
+
+const char *const intro = "sound/vusk_-_no-mercy.mod";
+const char *const calm = "sound/elysium.mod";
+
+class Audio : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness::reset();
+        Music = nullptr;
+    }
+    void TearDown() override
+    {
+        harness::close();
+        // CleanUpSound frees the effects but keeps the pointers.
+        for (Mix_Chunk *&effect : soundEffects)
+            effect = nullptr;
+    }
+
+    // Opens the device and loads the effects from the current directory.
+    void open()
+    {
+        ASSERT_EQ(InitSound(), 1);
+        ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+    }
+};
+
+// ---- Music ---------------------------------------------------------------------
+
+TEST_F(Audio, GameTuneIsRandModFourPlusOne)
+{
+    open();
+    struct Case {
+        int draw;
+        const char *file;
+    };
+    const Case cases[] = {
+        {0, "sound/beyond_music.mod"}, {1, "sound/spacedeb.mod"}, {2, "sound/enigma.mod"},
+        {3, "sound/stardstm.mod"},     {4, "sound/beyond_music.mod"}, {7, "sound/stardstm.mod"},
+        {RAND_MAX, "sound/stardstm.mod"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("rand() = " + std::to_string(c.draw));
+        harness::musicLoads.clear();
+        harness::randCalls = 0;
+        harness::feedRand({c.draw});
+        PlayGameMusic();
+        EXPECT_EQ(harness::randCalls, 1) << "one draw per tune";
+        EXPECT_EQ(harness::musicLoads, std::vector<std::string>{c.file});
+        StopMusic();
+        EXPECT_EQ(Music, nullptr);
+    }
+}
+
+TEST_F(Audio, TitleAndCalmTunesDrawNothing)
+{
+    open();
+    PlayIntroMusic();
+    StopMusic();
+    PlayGameOverMusic();
+    StopMusic();
+    EXPECT_EQ(harness::musicLoads, (std::vector<std::string>{intro, calm}));
+    EXPECT_EQ(harness::randCalls, 0);
+}
+
+// Each tune file in each state of repair, through the player that loads it:
+// a good module loops quietly in the background; a bad one leaves silence,
+// and only the title tune says so.
+TEST_F(Audio, TuneFilesGoodAndBad)
+{
+    harness::DataDir data;
+    data.enter();
+    open();
+
+    struct Content {
+        const char *name;
+        bool present;
+        std::string bytes;
+        bool plays;
+    };
+    const std::string mod = modFile();
+    const Content contents[] = {
+        {"a good module", true, mod, true},
+        {"missing", false, "", false},
+        // No empty file here: SDL_mixer 1.2 itself loses a reader on one.
+        {"not a module", true, "this is not a tracker module at all\n", false},
+        {"cut after its header", true, mod.substr(0, 600), false},
+    };
+    struct Player {
+        const char *name;
+        void (*play)();
+        const char *file;
+        int draw;   // fed to rand() first
+        bool complains;
+    };
+    const Player players[] = {
+        {"title", PlayIntroMusic, intro, -1, true},
+        {"game", PlayGameMusic, "sound/spacedeb.mod", 1, false},
+        {"calm", PlayGameOverMusic, calm, -1, false},
+    };
+
+    for (const Player &p : players) {
+        for (const Content &c : contents) {
+            SCOPED_TRACE(std::string(p.name) + " tune, " + c.name);
+            if (c.present)
+                data.write(p.file, c.bytes);
+            else
+                data.remove(p.file);
+            if (p.draw >= 0)
+                harness::feedRand({p.draw});
+            harness::musicLoads.clear();
+
+            testing::internal::CaptureStdout();
+            p.play();
+            const std::string error = SDL_GetError();
+            const std::string out = testing::internal::GetCapturedStdout();
+
+            EXPECT_EQ(harness::musicLoads, std::vector<std::string>{p.file});
+            if (c.plays) {
+                EXPECT_NE(Music, nullptr);
+                EXPECT_EQ(Mix_PlayingMusic(), 1);
+                EXPECT_EQ(out, "");
+            } else {
+                EXPECT_EQ(Music, nullptr);
+                EXPECT_EQ(Mix_PlayingMusic(), 0);
+                if (p.complains) {
+                    EXPECT_FALSE(error.empty());
+                    // The error text follows the line, with no line break of its own.
+                    EXPECT_EQ(out, "Couldn't load intro music\n" + error);
+                } else {
+                    EXPECT_EQ(out, "");
+                }
+            }
+            StopMusic();
+            EXPECT_EQ(Music, nullptr);
+            EXPECT_EQ(Mix_PlayingMusic(), 0);
+        }
+    }
+}
+
+TEST_F(Audio, MissingTitleTuneComplainsEveryTimeAndStopIsHarmless)
+{
+    harness::DataDir data;
+    data.remove(intro);
+    data.enter();
+    open();
+    for (int time = 1; time <= 2; time++) {
+        SCOPED_TRACE("time " + std::to_string(time));
+        testing::internal::CaptureStdout();
+        PlayIntroMusic();
+        const std::string error = SDL_GetError();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(error.find("vusk_-_no-mercy.mod"), std::string::npos) << error;
+        EXPECT_EQ(out, "Couldn't load intro music\n" + error);
+        EXPECT_EQ(Music, nullptr);
+        // The menu's music calls go on in silence.
+        StopMusic();
+        StopMusic();
+        EXPECT_EQ(Music, nullptr);
+        EXPECT_EQ(Mix_PlayingMusic(), 0);
+    }
+}
+
+// ---- Effects --------------------------------------------------------------------
+
+const char *const effectFiles[NUM_SOUNDS] = {
+    "sound/blip1.wav", "sound/fill.wav", "sound/pop.wav", "sound/whirly.wav"};
+void (*const players[NUM_SOUNDS])() = {playBlip, playFill, playPop, playWhirly};
+
+// Lengths that tell the four effects apart once loaded.
+int framesOf(int effect) { return 100 * (effect + 1); }
+
+// Channels now playing. The mixer runs on its own thread; holding the audio
+// lock keeps it from finishing a chunk while the test looks.
+struct Frozen {
+    Frozen() { SDL_LockAudio(); }
+    ~Frozen() { SDL_UnlockAudio(); }
+};
+
+TEST_F(Audio, DeviceFormatAndEffectsFromTheirOwnFiles)
+{
+    harness::DataDir data;
+    for (int i = 0; i < NUM_SOUNDS; i++)
+        data.write(effectFiles[i], wavFile(framesOf(i)));
+    data.enter();
+    open();
+
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    EXPECT_EQ(frequency, 22050);
+    EXPECT_EQ(format, AUDIO_S16LSB);
+    EXPECT_EQ(channels, 2);
+
+    for (int i = 0; i < NUM_SOUNDS; i++) {
+        SCOPED_TRACE(effectFiles[i]);
+        ASSERT_NE(soundEffects[i], nullptr);
+        EXPECT_EQ(soundEffects[i]->alen, Uint32(framesOf(i) * 4));
+    }
+
+    // Each player starts its own effect, once, on a channel of its own; all
+    // four play together.
+    Frozen frozen;
+    for (int i = 0; i < NUM_SOUNDS; i++) {
+        SCOPED_TRACE(effectFiles[i]);
+        players[i]();
+        EXPECT_EQ(harness::lastEffect, soundEffects[i]);
+        EXPECT_EQ(Mix_Playing(-1), i + 1);
+        EXPECT_EQ(Mix_GetChunk(i), soundEffects[i]) << "the first free channel";
+    }
+}
+
+TEST_F(Audio, EffectsShareTheMixersEightChannels)
+{
+    harness::DataDir data;
+    data.write(effectFiles[0], wavFile(2000));
+    data.enter();
+    open();
+    Frozen frozen;
+    for (int i = 0; i < 10; i++)
+        playBlip();
+    EXPECT_EQ(harness::effectsPlayed, 10);
+    EXPECT_EQ(Mix_Playing(-1), 8) << "the two beyond the free channels are not heard";
+}
+
+TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
+{
+    const std::string good = wavFile(300);
+    std::string wrongForm = good;
+    wrongForm.replace(8, 4, "AVI ");
+    struct Bad {
+        const char *name;
+        bool present;
+        std::string bytes;
+    };
+    const Bad bads[] = {
+        {"missing", false, ""},
+        {"empty", true, ""},
+        {"not a sound", true, "this is not a sound file\n"},
+        {"cut inside its header", true, good.substr(0, 20)},
+        {"samples cut short", true, good.substr(0, good.size() / 2)},
+        {"not a WAVE form", true, wrongForm},
+    };
+    int slot = 0;
+    for (const Bad &b : bads) {
+        // A different effect each time, so each slot meets a bad file.
+        slot = (slot + 1) % NUM_SOUNDS;
+        SCOPED_TRACE(std::string(effectFiles[slot]) + " " + b.name);
+        harness::DataDir data;
+        for (int i = 0; i < NUM_SOUNDS; i++)
+            data.write(effectFiles[i], good);
+        if (b.present)
+            data.write(effectFiles[slot], b.bytes);
+        else
+            data.remove(effectFiles[slot]);
+        data.enter();
+        open();
+        for (int i = 0; i < NUM_SOUNDS; i++)
+            EXPECT_EQ(soundEffects[i] == nullptr, i == slot) << "effect " << i;
+        {
+            Frozen frozen;
+            for (auto play : players)
+                play();
+            EXPECT_EQ(Mix_Playing(-1), NUM_SOUNDS - 1);
+        }
+        harness::close();
+        for (Mix_Chunk *&effect : soundEffects)
+            effect = nullptr;
+    }
+}
+
+}  // namespace
