@@ -6,7 +6,7 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup build play test bench asan check-deep install clean
+.PHONY: all setup build play test bench screenshots asan check-deep install clean
 
 all: build
 
@@ -33,14 +33,34 @@ test: build
 bench: build
 	@$(BUILD)/bench/unveil_bench
 
+# The README's screenshots, made by the game itself through the test harness.
+screenshots: build
+	@cmake --build $(BUILD) --target unveil_screenshots
+	@mkdir -p docs
+	@cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./tests/unveil_screenshots $(CURDIR)/docs
+	@for f in title play levelover; do convert docs/$$f.bmp docs/$$f.png && rm docs/$$f.bmp; done
+
 # The whole test suite built with AddressSanitizer and UBSan.
 asan: setup
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j$(JOBS)
 	@cd build-asan && ctest --output-on-failure -j$(JOBS)
 
+# Deeper and slower than `test`: the 200,000-frame soak, the tick wrap and
+# the broken-data runs under AddressSanitizer and UBSan, then a shorter soak
+# under valgrind memcheck (any error or definite leak fails).
+SOAK_VALGRIND_FRAMES ?= 20000
+check-deep: build
+	@cmake -S . -B build-soak-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
+	@cmake --build build-soak-asan -j$(JOBS)
+	@cd build-soak-asan && ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData'
+	@cd $(BUILD) && UNVEIL_SOAK_FRAMES=$(SOAK_VALGRIND_FRAMES) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+		valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+		--suppressions=$(CURDIR)/tests/valgrind.supp \
+		./tests/unveil_tests --gtest_filter='Soak.*'
+
 install: build
 	@cmake --install $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) build-asan
+	@rm -rf $(BUILD) build-asan build-soak-asan

@@ -62,10 +62,11 @@ void UpdateParticles()
         Particle &p = particles[i];
         p.x = float(double(p.x) + p.speed * direction.c[p.angle] * 10.0);
         p.y = float(double(p.y) + p.speed * direction.s[p.angle] * 10.0);
-        if (p.r) p.r--;
-        if (p.g) p.g--;
-        if (p.b) p.b--;
-        if (p.r + p.g + p.b == 0 || p.x < 0.0f || p.y < 0.0f || p.x >= 320.0f || p.y >= 240.0f)
+        // Each channel that is not 0 loses 1, without a branch per channel.
+        p.r = Uint8(p.r - (p.r != 0));
+        p.g = Uint8(p.g - (p.g != 0));
+        p.b = Uint8(p.b - (p.b != 0));
+        if ((p.r | p.g | p.b) == 0 || p.x < 0.0f || p.y < 0.0f || p.x >= 320.0f || p.y >= 240.0f)
             DeleteParticle(i);  // slot i now holds a particle not yet moved
         else
             i++;
@@ -78,12 +79,24 @@ void DrawParticles(SDL_Surface *surface, int offx, int offy)
         return;
     Uint16 *dst = static_cast<Uint16 *>(surface->pixels);
     const int stride = surface->pitch / 2;
-    for (int i = 0; i < active_particles; i++) {
+    // SDL_MapRGB's own arithmetic for a format without a palette, done here
+    // with the format's fields read once rather than a library call per particle.
+    const SDL_PixelFormat *f = surface->format;
+    const bool direct = f->palette == nullptr;
+    const int rloss = f->Rloss, gloss = f->Gloss, bloss = f->Bloss;
+    const int rshift = f->Rshift, gshift = f->Gshift, bshift = f->Bshift;
+    const Uint32 amask = f->Amask;
+    const int count = active_particles;
+    for (int i = 0; i < count; i++) {
         const Particle &p = particles[i];
         int px = int(p.x - float(offx));
         int py = int(p.y - float(offy));
-        if (px >= 0 && px < 320 && py >= 0 && py < 240)
-            dst[py * stride + px] = Uint16(SDL_MapRGB(surface->format, p.r, p.g, p.b));
+        if (px >= 0 && px < 320 && py >= 0 && py < 240) {
+            const Uint32 colour = direct ? Uint32((p.r >> rloss) << rshift | (p.g >> gloss) << gshift |
+                                                  (p.b >> bloss) << bshift) | amask
+                                         : SDL_MapRGB(f, p.r, p.g, p.b);
+            dst[py * stride + px] = Uint16(colour);
+        }
     }
     SDL_UnlockSurface(surface);
 }

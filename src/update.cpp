@@ -55,6 +55,67 @@ void emptyStack()
     }
 }
 
+// Paints down column x from index i while the column holds old pixels and
+// neither neighbour column starts or ends a run of old pixels (as `SpanLeft`
+// and `SpanRight` say it is in one); returns the index where that stops.
+// This is the fill's hot loop, so everything it tests is fixed per instance
+// but the pixels.
+template <bool HasLeft, bool HasRight, bool SpanLeft, bool SpanRight>
+static int paintSteady(Uint16 *mask, int i, int end, Uint16 newColour, Uint16 oldColour)
+{
+    while (i < end && mask[i] == oldColour && (!HasLeft || (mask[i - 1] == oldColour) == SpanLeft) &&
+           (!HasRight || (mask[i + 1] == oldColour) == SpanRight)) {
+        mask[i] = newColour;
+        i += MASK_W;
+    }
+    return i;
+}
+
+// Paints the run of old pixels in column x from row y1 down, and pushes a
+// seed where a run of old pixels begins in each neighbouring column that
+// exists (a left seed before a right seed in the same row). Returns the rows
+// painted, or -1 when a push failed.
+template <bool HasLeft, bool HasRight>
+static int paintColumn(Uint16 *mask, int x, int y1, Uint16 newColour, Uint16 oldColour)
+{
+    const int first = y1 * MASK_W + x;
+    const int end = MASK_H * MASK_W + x;
+    bool spanLeft = false;
+    bool spanRight = false;
+    int i = first;
+    for (;;) {
+        switch (int(spanLeft) * 2 + int(spanRight)) {
+        case 0: i = paintSteady<HasLeft, HasRight, false, false>(mask, i, end, newColour, oldColour); break;
+        case 1: i = paintSteady<HasLeft, HasRight, false, true>(mask, i, end, newColour, oldColour); break;
+        case 2: i = paintSteady<HasLeft, HasRight, true, false>(mask, i, end, newColour, oldColour); break;
+        default: i = paintSteady<HasLeft, HasRight, true, true>(mask, i, end, newColour, oldColour); break;
+        }
+        if (i >= end || mask[i] != oldColour)
+            break;
+        // A row where a neighbour column changes.
+        mask[i] = newColour;
+        const int row = i / MASK_W;
+        if (HasLeft) {
+            const bool old = mask[i - 1] == oldColour;
+            if (old != spanLeft) {
+                if (old && !push(x - 1, row))
+                    return -1;
+                spanLeft = old;
+            }
+        }
+        if (HasRight) {
+            const bool old = mask[i + 1] == oldColour;
+            if (old != spanRight) {
+                if (old && !push(x + 1, row))
+                    return -1;
+                spanRight = old;
+            }
+        }
+        i += MASK_W;
+    }
+    return (i - first) / MASK_W;
+}
+
 // Column-wise scanline fill: each popped seed scans up to the top of its run
 // of old pixels, then paints down, leaving one seed per run it meets in the
 // columns on either side.
@@ -69,35 +130,19 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
 
     if (!push(x, y))
         return 0;
+    Uint16 *const mask = pixels;
     while (pop(&x, &y)) {
         int y1 = y;
-        while (y1 >= 0 && get_pixel16(x, y1) == oldColour)
+        while (y1 >= 0 && mask[y1 * MASK_W + x] == oldColour)
             y1--;
         y1++;
 
-        bool spanLeft = false;
-        bool spanRight = false;
-        while (y1 < MASK_H && get_pixel16(x, y1) == oldColour) {
-            put_pixel16(x, y1, newColour);
-            painted++;
-
-            if (!spanLeft && x > 0 && get_pixel16(x - 1, y1) == oldColour) {
-                if (!push(x - 1, y1))
-                    return 0;
-                spanLeft = true;
-            } else if (spanLeft && x > 0 && get_pixel16(x - 1, y1) != oldColour) {
-                spanLeft = false;
-            }
-
-            if (!spanRight && x < MASK_W - 1 && get_pixel16(x + 1, y1) == oldColour) {
-                if (!push(x + 1, y1))
-                    return 0;
-                spanRight = true;
-            } else if (spanRight && x < MASK_W - 1 && get_pixel16(x + 1, y1) != oldColour) {
-                spanRight = false;
-            }
-            y1++;
-        }
+        const int rows = x == 0             ? paintColumn<false, true>(mask, x, y1, newColour, oldColour)
+                         : x == MASK_W - 1 ? paintColumn<true, false>(mask, x, y1, newColour, oldColour)
+                                            : paintColumn<true, true>(mask, x, y1, newColour, oldColour);
+        if (rows < 0)
+            return 0;
+        painted += rows;
     }
     return painted;
 }

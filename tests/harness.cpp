@@ -361,4 +361,10 @@ int __wrap_rand(void)
     return __real_rand();
 }
 
+// The game closes the audio with its last tune still loaded (its clean-up
+// order), and libmikmod then loses that tune's sample buffers, some 36 KB at
+// every exit. LeakSanitizer would fail every whole-program test for it; a
+// tune that is really lost still shows as its leaked Mix_Music.
+const char *__lsan_default_suppressions() { return "leak:MikMod_calloc\n"; }
+
 }  // extern "C"

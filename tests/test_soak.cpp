@@ -1,0 +1,674 @@
+// Soak: the whole program for at least 200,000 frames of seeded random play
+// on the virtual clock. After every frame the game's invariants are checked,
+// and the heap is watched: a running frame of the menu or of play must not
+// allocate. The frame count can be lowered with UNVEIL_SOAK_FRAMES (the
+// valgrind run does).
+#include "harness.h"
+
+#include "input.h"
+#include "main.h"
+#include "particle.h"
+#include "render.h"
+#include "sound.h"
+#include "update.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <execinfo.h>
+#include <pthread.h>
+#include <memory>
+#include <random>
+#include <string>
+
+// ---- Heap watch -------------------------------------------------------------
+// The test program's own malloc family forwards to glibc and counts the calls
+// made while `armed`, on the main thread (the game's) apart from the others
+// (SDL's audio thread). ASan owns malloc in the sanitizer build, so there the
+// watch is left out.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_WATCH_HEAP 0
+#else
+#define SOAK_WATCH_HEAP 1
+#endif
+
+// Valgrind puts its own malloc in place of the one below.
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define SOAK_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
+#else
+#define SOAK_UNDER_VALGRIND false
+#endif
+
+namespace heapwatch {
+
+constexpr int kTraces = 6;
+constexpr int kDepth = 24;
+
+std::atomic<bool> armed{false};
+std::atomic<long> mainCalls{0};
+std::atomic<long> otherCalls{0};
+pthread_t mainThread;
+// Call stacks of the first main-thread allocations since the last mark.
+void *trace[kTraces][kDepth];
+int traceDepth[kTraces];
+int traces = 0;
+static __thread bool inside;   // backtrace() may allocate the first time
+
+[[maybe_unused]] static void note()
+{
+    if (!armed.load(std::memory_order_relaxed) || inside)
+        return;
+    if (!pthread_equal(pthread_self(), mainThread)) {
+        otherCalls++;
+        return;
+    }
+    mainCalls++;
+    if (traces < kTraces) {
+        inside = true;
+        traceDepth[traces] = backtrace(trace[traces], kDepth);
+        traces++;
+        inside = false;
+    }
+}
+
+}  // namespace heapwatch
+
+#if SOAK_WATCH_HEAP
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *old, size_t size);
+void *__libc_memalign(size_t alignment, size_t size);
+void __libc_free(void *block);
+
+void *malloc(size_t size) noexcept
+{
+    heapwatch::note();
+    return __libc_malloc(size);
+}
+
+void *calloc(size_t count, size_t size) noexcept
+{
+    heapwatch::note();
+    return __libc_calloc(count, size);
+}
+
+void *realloc(void *old, size_t size) noexcept
+{
+    heapwatch::note();
+    return __libc_realloc(old, size);
+}
+
+void *memalign(size_t alignment, size_t size) noexcept
+{
+    heapwatch::note();
+    return __libc_memalign(alignment, size);
+}
+
+void *aligned_alloc(size_t alignment, size_t size) noexcept
+{
+    heapwatch::note();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void **out, size_t alignment, size_t size) noexcept
+{
+    heapwatch::note();
+    void *block = __libc_memalign(alignment, size);
+    if (!block)
+        return ENOMEM;
+    *out = block;
+    return 0;
+}
+
+void free(void *block) noexcept { __libc_free(block); }
+}
+#endif
+
+namespace {
+
+using namespace harness;
+
+// ---- The random player ----------------------------------------------------------
+
+enum Key { UP, DOWN, LEFT, RIGHT, FIRE, SPACE, NUM_HELD_KEYS };
+const SDLKey keySym[NUM_HELD_KEYS] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_LCTRL, SDLK_SPACE};
+int *const keyFlag[NUM_HELD_KEYS] = {&CUP, &CDOWN, &CLEFT, &CRIGHT, &CFIRE, &CFILL};
+
+struct Point {
+    int x, y;
+    bool operator==(const Point &o) const { return x == o.x && y == o.y; }
+};
+
+Uint16 maskAt(int x, int y)
+{
+    return static_cast<const Uint16 *>(Surf_Reveal->pixels)[y * MASK_W + x];
+}
+
+bool inMask(int x, int y) { return x >= 0 && x < MASK_W && y >= 0 && y < MASK_H; }
+
+// Plays through key events only: it reads the screen state the way a player
+// looks at the screen, and answers each frame with presses and releases that
+// the program gets at its next poll.
+struct RandomPlayer {
+    std::mt19937 rng;
+    // The plan: a trip along the track, then a line across the cover that
+    // ends on the track again.
+    static constexpr int kPath = 2400;
+    Point path[kPath];
+    int pathLength = 0;
+    int progress = 0;           // index of the player's position on the path
+    int lineStart = 0;          // where the trip along the track ends and the line begins
+    int slideFrames = 0;        // frames left of sliding along the track
+    Key slideKeys[2] = {LEFT, UP};
+    int menuFrames = 0;
+    int menuPatience = 0;
+    // Scratch for judging a planned line.
+    int searchA[MASK_AREA];
+    int searchB[MASK_AREA];
+    unsigned seen[MASK_AREA] = {};
+    int queue[MASK_AREA];
+    int distance[MASK_AREA];
+    int cameFrom[MASK_AREA];
+    unsigned stampCount = 0;
+
+    explicit RandomPlayer(unsigned seed) : rng(seed) {}
+
+    int roll(int n) { return int(rng() % unsigned(n)); }
+    bool chance(int oneIn) { return roll(oneIn) == 0; }
+
+    void send(Key k, bool down) { keyAt(int(flips), keySym[k], down); }
+    void want(Key k, bool down)
+    {
+        if ((*keyFlag[k] != 0) != down)
+            send(k, down);
+    }
+    void holdOnly(Key a, Key b, bool fire)
+    {
+        for (int k = UP; k <= RIGHT; k++)
+            want(Key(k), k == a || k == b);
+        want(FIRE, fire);
+    }
+
+    // Released a poll later: a press and release in one poll cancel out.
+    void tapEscape()
+    {
+        keyAt(int(flips), SDLK_ESCAPE, true);
+        keyAt(int(flips) + 1, SDLK_ESCAPE, false);
+    }
+
+    void noise()
+    {
+        int n = 1 + roll(24);
+        for (int i = 0; i < n; i++)
+            send(Key(roll(NUM_HELD_KEYS)), roll(2) == 0);
+    }
+
+    // What closing `line` would uncover: the smaller of the covered regions
+    // on either side of its last step, as the capture keeps it. The two
+    // regions are searched in turn, so the search ends with the smaller one;
+    // meeting means one region, which uncovers nothing.
+    int gain(const Point *line, int n)
+    {
+        const Uint16 *px = static_cast<const Uint16 *>(Surf_Reveal->pixels);
+        const unsigned lineMark = ++stampCount;
+        for (int i = 0; i < n; i++)
+            seen[line[i].y * MASK_W + line[i].x] = lineMark;
+        const Point end = line[n - 1], before = line[n - 2];
+        const int dx = end.x - before.x, dy = end.y - before.y;
+        const int ax = end.x - dx - dy, ay = end.y - dy - dx;
+        const int bx = end.x - dx + dy, by = end.y - dy + dx;
+        auto open = [&](int j) { return px[j] == colour_hide && seen[j] < lineMark; };
+        if (!inMask(ax, ay) || !inMask(bx, by) || !open(ay * MASK_W + ax) || !open(by * MASK_W + bx))
+            return 0;
+        const unsigned markA = ++stampCount, markB = ++stampCount;
+        int *qa = searchA, *qb = searchB;
+        int headA = 0, tailA = 0, headB = 0, tailB = 0;
+        qa[tailA++] = ay * MASK_W + ax;
+        seen[qa[0]] = markA;
+        qb[tailB++] = by * MASK_W + bx;
+        seen[qb[0]] = markB;
+        for (;;) {
+            for (int side = 0; side < 2; side++) {
+                int *q = side ? qb : qa;
+                int &head = side ? headB : headA;
+                int &tail = side ? tailB : tailA;
+                const unsigned mine = side ? markB : markA, theirs = side ? markA : markB;
+                if (head == tail)
+                    return tail;
+                const int i = q[head++];
+                const int cx = i % MASK_W, cy = i / MASK_W;
+                const int next[4] = {cx > 0 ? i - 1 : -1, cx < MASK_W - 1 ? i + 1 : -1,
+                                     cy > 0 ? i - MASK_W : -1, cy < MASK_H - 1 ? i + MASK_W : -1};
+                for (int j : next) {
+                    if (j < 0)
+                        continue;
+                    if (seen[j] == theirs)
+                        return 0;
+                    if (seen[j] != mine && open(j)) {
+                        seen[j] = mine;
+                        q[tail++] = j;
+                    }
+                }
+            }
+        }
+    }
+
+    // A random line from `s` of one to four straight runs at right angles,
+    // the last one running on until it meets the track, into `out`; its
+    // length, or 0 when it leaves the mask, crosses anything but cover or
+    // never reaches the track.
+    int randomLine(Point s, Point *out, int room)
+    {
+        static const int dirs[4][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+        int dir = roll(4);
+        const int runs = 1 + roll(4);
+        int n = 0;
+        out[n++] = s;
+        Point q = s;
+        for (int run = 0; run < runs; run++) {
+            const int length = run == runs - 1 ? MASK_W : 2 + roll(run == 0 ? 120 : 300);
+            for (int i = 0; i < length; i++) {
+                q = {q.x + dirs[dir][0], q.y + dirs[dir][1]};
+                if (!inMask(q.x, q.y) || n >= room)
+                    return 0;
+                out[n++] = q;
+                const Uint16 c = maskAt(q.x, q.y);
+                if (c == colour_track)
+                    return n >= 3 ? n : 0;
+                if (c != colour_hide)
+                    return 0;
+            }
+            dir = (dir + (roll(2) ? 1 : 3)) % 4;
+        }
+        return 0;
+    }
+
+    // Looks along the track within reach for a place to start a line, tries
+    // random lines from there, and plans the trip and the line that uncover
+    // most for the frames they take. False when nothing fits.
+    bool plan(Point p)
+    {
+        // Breadth-first over the track from the player, up to 150 steps out.
+        const unsigned stamp = ++stampCount;
+        int head = 0, tail = 0;
+        queue[tail++] = p.y * MASK_W + p.x;
+        seen[queue[0]] = stamp;
+        distance[queue[0]] = 0;
+        while (head < tail) {
+            const int i = queue[head++];
+            if (distance[i] >= 150)
+                continue;
+            const int cx = i % MASK_W, cy = i / MASK_W;
+            const int next[4] = {cx > 0 ? i - 1 : -1, cx < MASK_W - 1 ? i + 1 : -1, cy > 0 ? i - MASK_W : -1,
+                                 cy < MASK_H - 1 ? i + MASK_W : -1};
+            for (int j : next) {
+                if (j >= 0 && seen[j] != stamp && maskAt(j % MASK_W, j / MASK_W) == colour_track) {
+                    seen[j] = stamp;
+                    distance[j] = distance[i] + 1;
+                    cameFrom[j] = i;
+                    queue[tail++] = j;
+                }
+            }
+        }
+        const int reachable = tail;
+
+        double bestScore = 0.0;
+        int bestStart = -1, bestLength = 0;
+        static Point line[kPath];
+        for (int attempt = 0; attempt < 200; attempt++) {
+            const int start = attempt == 0 ? queue[0] : queue[roll(reachable)];
+            const int n = randomLine({start % MASK_W, start / MASK_W}, line, kPath - 160);
+            if (n == 0)
+                continue;
+            const int g = gain(line, n);
+            const double score = double(g) / double(distance[start] + n + 30);
+            if (g <= 0 || score <= bestScore)
+                continue;
+            bestScore = score;
+            bestStart = start;
+            bestLength = n;
+            for (int i = 0; i < n; i++)
+                path[kPath - 1 - i] = line[i];   // parked at the far end for now
+        }
+        if (bestStart < 0)
+            return false;
+
+        // The trip along the track, then the line.
+        const int trip = distance[bestStart];
+        for (int i = bestStart, k = trip; k >= 0; k--, i = k > 0 ? cameFrom[i] : queue[0])
+            path[k] = {i % MASK_W, i / MASK_W};
+        for (int i = 1; i < bestLength; i++)
+            path[trip + i] = path[kPath - 1 - i];
+        pathLength = trip + bestLength;
+        lineStart = trip;
+        progress = 0;
+        return true;
+    }
+
+    Key towards(Point from, Point to)
+    {
+        return to.x < from.x ? LEFT : to.x > from.x ? RIGHT : to.y < from.y ? UP : DOWN;
+    }
+
+    void playFrame()
+    {
+        const Point p = {int(playerx), int(playery)};
+        if (chance(pathLength > 0 ? 3000 : 300))
+            noise();
+        if (chance(25000)) {
+            send(FIRE, false);
+            tapEscape();
+            return;
+        }
+        if (chance(40000)) {
+            quitAt(int(flips));
+            return;
+        }
+
+        if (pathLength > 0) {
+            if (progress + 1 < pathLength && p == path[progress + 1])
+                progress++;
+            const bool drawing = progress >= lineStart;
+            const bool done = progress == pathLength - 1 && stackPointer == 0;
+            const bool lost = !(p == path[progress]) || (progress > lineStart && stackPointer == 0) ||
+                              (!drawing && stackPointer > 0);
+            if (done || lost || chance(4000)) {
+                // Finished, knocked off course, or given up: let go and retreat.
+                pathLength = 0;
+                holdOnly(NUM_HELD_KEYS, NUM_HELD_KEYS, false);
+                return;
+            }
+            const Key dir = towards(p, path[progress + 1]);
+            holdOnly(dir, dir, drawing);
+            return;
+        }
+        if (stackPointer > 0) {
+            holdOnly(NUM_HELD_KEYS, NUM_HELD_KEYS, false);   // retreating
+            return;
+        }
+        if (slideFrames > 0) {
+            slideFrames--;
+            holdOnly(slideKeys[0], slideKeys[1], false);
+            return;
+        }
+        if (!chance(8) && plan(p)) {
+            const Key dir = towards(p, path[1]);
+            holdOnly(dir, dir, lineStart == 0);
+            return;
+        }
+        slideFrames = 5 + roll(80);
+        slideKeys[0] = Key(roll(4));
+        slideKeys[1] = chance(3) ? Key(roll(4)) : slideKeys[0];
+        holdOnly(slideKeys[0], slideKeys[1], false);
+    }
+
+    // Mostly starts the next game soon; sometimes wanders the items first,
+    // presses the action key on the idle item, or ends the program.
+    void menuFrame(bool entered)
+    {
+        pathLength = 0;
+        slideFrames = 0;
+        if (entered) {
+            menuFrames = 0;
+            menuPatience = chance(5) ? 20 + roll(100) : roll(10);
+            if (chance(40)) {
+                if (chance(2))
+                    quitAt(int(flips));
+                else
+                    tapEscape();
+                return;
+            }
+        }
+        menuFrames++;
+        if (chance(300))
+            noise();
+        if (menuFrames < menuPatience) {
+            holdOnly(roll(2) ? DOWN : UP, NUM_HELD_KEYS, menu_index == 1 && chance(3));
+            return;
+        }
+        if (menu_index == 0)
+            holdOnly(NUM_HELD_KEYS, NUM_HELD_KEYS, true);
+        else
+            holdOnly(menu_index == 1 ? UP : DOWN, NUM_HELD_KEYS, false);
+    }
+};
+
+// ---- The soak ------------------------------------------------------------------
+
+struct Tally {
+    long frames = 0, runs = 0, games = 0, levelsStarted = 0, levelsWon = 0, gamesLost = 0;
+    long quitsToMenu = 0, linesClosed = 0, henchmenSeen = 0, maxParticles = 0;
+    int highestLevelNumber = 0, mostLevelsInOneGame = 0, levelsThisGame = 0;
+    long steadyFrames = 0, steadyAllocations = 0, changeAllocations = 0;
+    long otherThreadAllocations = 0;
+    long assistedLevels = 0;
+    // Display and mask every 1000 frames: equal digests, equal runs.
+    std::uint64_t digest = 0;
+};
+
+long soakFrames()
+{
+    const char *env = std::getenv("UNVEIL_SOAK_FRAMES");
+    return env ? std::atol(env) : 200000;
+}
+
+bool isPhase(int s) { return s == STATE_LEVEL_START || s == STATE_LEVEL_OVER || s == STATE_GAME_OVER_WAIT; }
+
+std::string describeTraces()
+{
+    std::string out;
+    for (int i = 0; i < heapwatch::traces; i++) {
+        char **names = backtrace_symbols(heapwatch::trace[i], heapwatch::traceDepth[i]);
+        out += "allocation " + std::to_string(i) + ":\n";
+        for (int j = 0; names && j < heapwatch::traceDepth[i]; j++)
+            out += std::string("    ") + names[j] + "\n";
+        std::free(names);
+    }
+    return out;
+}
+
+TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
+{
+    const long target = soakFrames();
+    reset();
+    heapwatch::mainThread = pthread_self();
+    {
+        void *warm[4];
+        backtrace(warm, 4);
+    }
+
+    auto owned = std::make_unique<RandomPlayer>(20240611u);   // too big for the stack
+    RandomPlayer &player = *owned;
+    std::mt19937 workRng(7u);
+    Tally t;
+    int before1 = -1, before2 = -1;   // the state at the last two flips
+    bool maskLive = false;            // a level was set up in this run
+    long failures = 0;
+    std::string firstFailure;
+    std::string steadyAllocationTraces;
+    long markMain = 0, markOther = 0;
+    int lastFill = 0;
+
+    auto fail = [&](const std::string &what) {
+        if (failures++ == 0)
+            firstFailure = "frame " + std::to_string(flips) + " state " + std::to_string(GameState) + ": " + what;
+    };
+
+    auto checkMaskRows = [&](int fromRow, int rows) {
+        const Uint16 *px = static_cast<const Uint16 *>(Surf_Reveal->pixels);
+        for (int i = fromRow * MASK_W, end = (fromRow + rows) * MASK_W; i < end; i++) {
+            const Uint16 c = px[i];
+            if (c != colour_hide && c != colour_reveal && c != colour_track) {
+                fail("mask pixel " + std::to_string(i % MASK_W) + "," + std::to_string(i / MASK_W) +
+                     " holds " + std::to_string(c));
+                return;
+            }
+        }
+    };
+
+    onFlip = [&] {
+        heapwatch::armed = false;
+        const int s = GameState;
+
+        // The frame since the last flip ran no state change (no picture or
+        // tune loaded) when it was a menu or play pass, other than the play
+        // pass that quits to the menu and restarts the intro tune, or a later
+        // frame of a timed phase.
+        const bool steady = before1 == STATE_MENU || (before1 == STATE_PLAYING && s != STATE_MENU) ||
+                            (isPhase(s) && before1 == s && before2 == s);
+        const long allocations = heapwatch::mainCalls - markMain;
+        if (steady) {
+            t.steadyFrames++;
+            t.steadyAllocations += allocations;
+            if (allocations > 0 && steadyAllocationTraces.empty())
+                steadyAllocationTraces = "state " + std::to_string(before1) + " -> " + std::to_string(s) +
+                                         "\n" + describeTraces();
+        } else {
+            t.changeAllocations += allocations;
+        }
+        t.otherThreadAllocations += heapwatch::otherCalls - markOther;
+
+        // What happened in the game.
+        if (s == STATE_NEW_GAME && before1 != s) {
+            t.games++;
+            t.levelsThisGame = 0;
+        }
+        if (s == STATE_LEVEL_START && before1 != s) {
+            t.levelsStarted++;
+            t.levelsThisGame++;
+            if (t.levelsThisGame > t.mostLevelsInOneGame)
+                t.mostLevelsInOneGame = t.levelsThisGame;
+            maskLive = true;
+        }
+        if (s == STATE_LEVEL_OVER && before1 != s)
+            t.levelsWon++;
+        if (s == STATE_GAME_OVER && before1 != s)
+            t.gamesLost++;
+        if (s == STATE_MENU && before1 == STATE_PLAYING)
+            t.quitsToMenu++;
+        if (s == STATE_PLAYING && before1 == STATE_PLAYING && numPixelFill > lastFill)
+            t.linesClosed++;
+        lastFill = numPixelFill;
+        if (active_particles > t.maxParticles)
+            t.maxParticles = active_particles;
+        if (ActiveHench > 0)
+            t.henchmenSeen++;
+
+        // Invariants.
+        if (ActiveHench < 0 || ActiveHench > MAX_HENCHMEN)
+            fail("ActiveHench " + std::to_string(ActiveHench));
+        if (active_particles < 0 || active_particles > MAX_PARTICLES)
+            fail("active_particles " + std::to_string(active_particles));
+        if (stackPointer < 0 || stackPointer > STACK_SIZE - 1)
+            fail("stackPointer " + std::to_string(stackPointer));
+        if (lives < 0 || lives > START_LIVES)
+            fail("lives " + std::to_string(lives));
+        if (dispPercent > percent)
+            fail("dispPercent " + std::to_string(dispPercent) + " above percent " + std::to_string(percent));
+        if (s == STATE_PLAYING || s == STATE_LEVEL_START) {
+            if (level < 1 || level > NUM_LEVELS)
+                fail("level " + std::to_string(level));
+            if (level > t.highestLevelNumber)
+                t.highestLevelNumber = level;
+        }
+        if (s == STATE_PLAYING) {
+            const int x = int(playerx), y = int(playery);
+            if (float(x) != playerx || float(y) != playery || !inMask(x, y))
+                fail("player at " + std::to_string(playerx) + "," + std::to_string(playery));
+            else if (stackPointer == 0 && maskAt(x, y) != colour_track)
+                fail("player off the track at " + std::to_string(x) + "," + std::to_string(y));
+        }
+        if (flips % 1000 == 0)
+            t.digest = t.digest * 31 + hashDisplay();
+        if (maskLive) {
+            if (flips % 1000 == 0) {
+                checkMaskRows(0, MASK_H);
+                t.digest = t.digest * 31 + hashSurface(Surf_Reveal);
+            }
+            else {
+                checkMaskRows(int(flips % 60) * 4, 4);
+            }
+        }
+
+        // The assist: the random player seldom uncovers half a level before
+        // the henchmen take its lives, so in every other level, once real
+        // captures reach 25 %, the soak counts enough further pixels as
+        // uncovered (through IncPercent, so the count and `percent` agree) to
+        // make 51 %; the game's own quarter-second step then carries
+        // `dispPercent` up and ends the level.
+        if (s == STATE_PLAYING && t.levelsStarted % 2 == 0 && percent >= 25 && percent <= WIN_PERCENT) {
+            IncPercent(MASK_AREA * (WIN_PERCENT + 1) / 100 + 100 - numPixelFill);
+            lastFill = numPixelFill;    // not a line
+            t.assistedLevels++;
+        }
+
+        // The player's answer, and some simulated work for the next frame.
+        if (s == STATE_PLAYING)
+            player.playFrame();
+        else if (s == STATE_MENU)
+            player.menuFrame(before1 != STATE_MENU);
+        else if (player.chance(400))
+            player.noise();
+        workPerFlip = workRng() % 4 == 0 ? workRng() % 24 : 0;
+
+        if (failures > 0)
+            GameState = STATE_QUIT;
+        before2 = before1;
+        before1 = s;
+        markMain = heapwatch::mainCalls;
+        markOther = heapwatch::otherCalls;
+        heapwatch::traces = 0;
+        heapwatch::armed = true;
+    };
+
+    while (flips < target && failures == 0) {
+        before1 = before2 = -1;
+        maskLive = false;
+        // A new run of the program starts with no key held, as a new process would.
+        CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
+        const int result = runProgram(target);
+        heapwatch::armed = false;
+        t.runs++;
+        // The game leaves its last tune loaded at exit, for the end of the
+        // process to take; the next run in this process would lose it.
+        if (Music)
+            StopMusic();
+        ASSERT_EQ(result, 0) << "run " << t.runs << " ended with " << result;
+    }
+    onFlip = nullptr;
+    t.frames = flips;
+
+    std::printf("soak: %ld frames in %ld runs; %ld games, %ld levels started, %ld won (%ld assisted), "
+                "%ld games lost, %ld quits to the menu, %ld lines closed; highest level %d, most levels in one "
+                "game %d; %ld frames with henchmen, at most %ld particles; digest %016llx\n",
+                t.frames, t.runs, t.games, t.levelsStarted, t.levelsWon, t.assistedLevels, t.gamesLost, t.quitsToMenu,
+                t.linesClosed, t.highestLevelNumber, t.mostLevelsInOneGame, t.henchmenSeen, t.maxParticles,
+                static_cast<unsigned long long>(t.digest));
+    const bool watched = SOAK_WATCH_HEAP && !SOAK_UNDER_VALGRIND;
+    std::printf("heap: %ld allocations in %ld running frames, %ld in state changes, %ld on other threads%s\n",
+                t.steadyAllocations, t.steadyFrames, t.changeAllocations, t.otherThreadAllocations,
+                watched ? "" : " (not watched: the sanitizer or valgrind owns malloc)");
+
+    EXPECT_EQ(failures, 0) << firstFailure;
+    EXPECT_GE(t.frames, target);
+    EXPECT_EQ(t.steadyAllocations, 0) << steadyAllocationTraces;
+    // The random player reaches deep enough to be worth its time.
+    if (target >= 200000) {
+        EXPECT_GE(t.games, 20);
+        EXPECT_GE(t.levelsWon, 10);
+        EXPECT_EQ(t.highestLevelNumber, NUM_LEVELS);
+        EXPECT_GE(t.linesClosed, 300);
+        EXPECT_GE(t.quitsToMenu, 3);
+        EXPECT_GE(t.runs, 2);
+    }
+    if (watched) {
+        EXPECT_GT(t.changeAllocations, 0) << "the heap watch saw no loads at all";
+    }
+}
+
+}  // namespace
