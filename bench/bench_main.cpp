@@ -1,0 +1,64 @@
+// The benchmarks' entry point: runs them as usual, then prints how each
+// measured case compares with its floor or its textbook rival, from the same
+// run, so the ratios never mix figures from different machines or loads.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                cpuTime[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+
+    std::map<std::string, double> cpuTime;
+};
+
+struct Ratio {
+    const char *measured;
+    const char *against;
+    const char *what;
+};
+
+const Ratio ratios[] = {
+    {"BM_FillWholeMask_Scanline", "BM_FillWholeMask_Floor", "whole-mask fill / read-write floor"},
+    {"BM_FillWholeMask_Textbook", "BM_FillWholeMask_Scanline", "textbook fill / our fill, whole mask"},
+    {"BM_FillWorstCapture_Textbook", "BM_FillWorstCapture", "textbook fill / our fill, worst capture"},
+    {"BM_MenuFrame", "BM_PlayFrame_Floor", "menu frame / two-screen copy"},
+    {"BM_PlayFrame_Typical", "BM_PlayFrame_Floor", "typical play frame / two-screen copy"},
+    {"BM_PlayFrame_Worst", "BM_PlayFrame_Floor", "worst play frame / two-screen copy"},
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    bool header = false;
+    for (const Ratio &r : ratios) {
+        auto a = reporter.cpuTime.find(r.measured);
+        auto b = reporter.cpuTime.find(r.against);
+        if (a == reporter.cpuTime.end() || b == reporter.cpuTime.end() || b->second <= 0)
+            continue;
+        if (!header) {
+            std::printf("\nRatios of CPU time, this run:\n");
+            header = true;
+        }
+        std::printf("  %-42s %6.2f\n", r.what, a->second / b->second);
+    }
+    return 0;
+}
