@@ -2,6 +2,7 @@
 # Both install what is missing first (Debian packages, through scripts/setup.sh).
 
 BUILD ?= build
+MAKEFLAGS += --no-print-directory
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
