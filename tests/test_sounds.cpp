@@ -44,6 +44,17 @@ std::vector<uint8_t> readFile(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
+// The first `bytes` of a file that is still growing: the disk driver keeps
+// writing while we read, so reading all of it could never catch up.
+std::vector<uint8_t> readPrefix(const std::string &path, size_t bytes)
+{
+    std::vector<uint8_t> data(bytes);
+    std::ifstream f(path, std::ios::binary);
+    f.read(reinterpret_cast<char *>(data.data()), std::streamsize(bytes));
+    data.resize(size_t(f.gcount()));
+    return data;
+}
+
 std::string testName(const char *file)
 {
     std::string s;
@@ -213,7 +224,7 @@ TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
             struct stat st {};
             while (stat(raw.c_str(), &st) != 0 || size_t(st.st_size) < n * 4)
                 sched_yield();
-            mono = monoSamples(readFile(raw));
+            mono = monoSamples(readPrefix(raw, n * 4));
         };
         waitFor(frames);
         start = firstSound(mono);
