@@ -45,7 +45,7 @@ screenshots: build
 asan: setup
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j$(JOBS)
-	@cd build-asan && ctest --output-on-failure -j$(JOBS)
+	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS)
 
 # Deeper and slower than `test`: the 200,000-frame soak, the tick wrap and
 # the broken-data runs under AddressSanitizer and UBSan, then a shorter soak
