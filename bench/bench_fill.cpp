@@ -131,16 +131,21 @@ BENCHMARK(BM_FillWholeMask_Textbook);
 Uint16 splitMask[MASK_AREA];
 constexpr int SPLIT_PAINTED = 160 * 240 + 159 * 240 + 160 * 240;
 
+void splitScreen()
+{
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    for (int y = 0; y < MASK_H; y++)
+        put_pixel16(160, y, colour_track);
+    std::memcpy(splitMask, pixels, sizeof splitMask);
+}
+
 void BM_FillWorstCapture(benchmark::State &state)
 {
     if (!openMask()) {
         state.SkipWithError("no mask");
         return;
     }
-    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
-    for (int y = 0; y < MASK_H; y++)
-        put_pixel16(160, y, colour_track);
-    std::memcpy(splitMask, pixels, sizeof splitMask);
+    splitScreen();
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(pixels, splitMask, sizeof splitMask);
@@ -161,10 +166,7 @@ void BM_FillWorstCapture_Textbook(benchmark::State &state)
         state.SkipWithError("no mask");
         return;
     }
-    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
-    for (int y = 0; y < MASK_H; y++)
-        put_pixel16(160, y, colour_track);
-    std::memcpy(splitMask, pixels, sizeof splitMask);
+    splitScreen();
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(pixels, splitMask, sizeof splitMask);

@@ -61,8 +61,7 @@ SDL_Surface *Load(const char *path)
     return converted;
 }
 
-// Loads through Surf_Temp and keeps a further display-format copy.
-static SDL_Surface *LoadCopy(const char *path)
+SDL_Surface *LoadCopy(const char *path)
 {
     Surf_Temp = Load(path);
     if (!Surf_Temp)

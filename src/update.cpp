@@ -440,15 +440,11 @@ void Next_Level()
 
     char file[32];
     std::snprintf(file, sizeof file, "gfx/background%d.bmp", level);
-    Surf_Temp = Load(file);
-
-    SDL_Surface *picture = Surf_Temp ? SDL_DisplayFormat(Surf_Temp) : nullptr;
+    SDL_Surface *picture = LoadCopy(file);
     if (!picture)
         picture = MissingPicture();
     SDL_FreeSurface(Surf_Background);
     Surf_Background = picture;
-    SDL_FreeSurface(Surf_Temp);
-    Surf_Temp = nullptr;
 
     ActiveHench = 0;
     numPixelFill = 0;

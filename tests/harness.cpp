@@ -59,7 +59,7 @@ void eventAt(int flip, const SDL_Event &event)
     script.insert(it, Scripted{flip, event});
 }
 
-void keyAt(int flip, SDLKey key, bool down)
+SDL_Event keyEvent(SDLKey key, bool down)
 {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
@@ -67,16 +67,20 @@ void keyAt(int flip, SDLKey key, bool down)
     e.key.type = e.type;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
-    eventAt(flip, e);
+    return e;
 }
 
-void quitAt(int flip)
+SDL_Event quitEvent()
 {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = SDL_QUIT;
-    eventAt(flip, e);
+    return e;
 }
+
+void keyAt(int flip, SDLKey key, bool down) { eventAt(flip, keyEvent(key, down)); }
+
+void quitAt(int flip) { eventAt(flip, quitEvent()); }
 
 int pendingEvents() { return int(script.size()); }
 

@@ -32,6 +32,8 @@ extern long tickReads;          // SDL_GetTicks calls by the program since reset
 // ---- Scripted input -----------------------------------------------------------
 // An event is handed to the program at the first poll once `flip` frames
 // have been shown; events due at the same poll keep their order.
+SDL_Event keyEvent(SDLKey key, bool down);
+SDL_Event quitEvent();
 void keyAt(int flip, SDLKey key, bool down);
 void quitAt(int flip);
 void eventAt(int flip, const SDL_Event &event);

@@ -39,24 +39,8 @@ std::string describe(const Flags &f)
     return s;
 }
 
-SDL_Event keyEvent(SDLKey key, bool down)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    return e;
-}
-
-SDL_Event quitEvent()
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_QUIT;
-    return e;
-}
+using harness::keyEvent;
+using harness::quitEvent;
 
 class InputFlags : public ::testing::Test {
 protected:
