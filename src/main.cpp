@@ -65,8 +65,12 @@ int UNVEIL_ENTRY(int, char **)
     while (GameState != STATE_QUIT) {
         switch (GameState) {
         case STATE_INIT:
-            if (!Init())
+            if (!Init()) {
+                // The audio device may be open: stop its thread before the
+                // exit handlers unload the libraries it runs in.
+                SDL_Quit();
                 return -1;
+            }
             PlayIntroMusic();
             GameState = STATE_MENU;
             break;

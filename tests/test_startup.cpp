@@ -58,16 +58,22 @@ Outcome runGame(const harness::DataDir &data, const std::string &env)
 
 const std::string headless = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
 
+// The audio device is open when a picture fails, so its thread is running
+// as the program ends: on sdl12-compat that once crashed one run in five,
+// hence several runs of each.
 TEST(GameProgram, AnyMissingPictureEndsItSilentlyWithStatus255)
 {
+    constexpr int kRuns = 5;
     for (const char *picture : pictures) {
-        SCOPED_TRACE(picture);
         harness::DataDir data;
         data.remove(picture);
-        const Outcome o = runGame(data, headless);
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, "");
+        for (int run = 1; run <= kRuns; run++) {
+            SCOPED_TRACE(std::string(picture) + " missing, run " + std::to_string(run));
+            const Outcome o = runGame(data, headless);
+            ASSERT_EQ(o.status, 255) << "above 128: ended by signal " << o.status - 128;
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err, "");
+        }
     }
 }
 
@@ -161,7 +167,7 @@ TEST_F(StartUp, PicturesStopAtTheFirstMissingOne)
     }
 }
 
-TEST_F(StartUp, FailedStartUpReturnsMinusOneWithoutCleanUp)
+TEST_F(StartUp, FailedStartUpStopsSdlAndReturnsMinusOneWithoutCleanUp)
 {
     struct Case {
         const char *name;
@@ -192,12 +198,13 @@ TEST_F(StartUp, FailedStartUpReturnsMinusOneWithoutCleanUp)
         EXPECT_EQ(out, "");
         EXPECT_EQ(harness::flips, 0);
         EXPECT_TRUE(harness::musicLoads.empty()) << "no music after a failed start";
-        // CleanUp would have freed the pictures, closed the audio and quit SDL.
+        // SDL itself is stopped (its audio thread with it), but CleanUp, which
+        // would have freed the pictures and closed the mixer, did not run.
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
         EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0, c.audioOpened);
         if (c.audioOpened) {
             EXPECT_NE(Surf_MainScroll, nullptr);
             EXPECT_NE(Surf_Player, nullptr);
-            EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         }
         harness::close();
     }
@@ -337,3 +344,19 @@ TEST_F(StartUp, BrokenPictureFilesLoadAsNothing)
 }
 
 }  // namespace
+
+// ---- The library ------------------------------------------------------------------
+
+// make test names the SDL 1.2 that each of its passes puts under the game; a
+// library path that did not take effect would test one library twice.
+TEST(Platform, RunsOnTheSdlItsPassNames)
+{
+    const char *expected = std::getenv("UNVEIL_EXPECT_SDL");
+    if (!expected)
+        GTEST_SKIP() << "UNVEIL_EXPECT_SDL is set by make test's passes only";
+    const SDL_version *v = SDL_Linked_Version();
+    // sdl12-compat reports 1.2.50 and up; the classic library ended at 1.2.15.
+    const bool compat = v->major == 1 && v->minor == 2 && v->patch >= 50;
+    EXPECT_STREQ(compat ? "sdl12-compat" : "classic", expected)
+        << "linked SDL " << int(v->major) << "." << int(v->minor) << "." << int(v->patch);
+}
