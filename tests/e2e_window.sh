@@ -58,36 +58,10 @@ fail() {
 
 # ---- The X server and the game -------------------------------------------
 
-# -displayfd lets the server pick a free display itself: no race with other
-# servers started at the same time.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-XPID=$!
+source "$SRC/tests/xvfb.sh"
+start_xvfb 640x480
 
-# Should this shell be killed outright (a ctest timeout), still end the
-# server and the game.
-(
-    trap '' INT TERM HUP
-    while kill -0 $$ 2>/dev/null; do sleep 1; done
-    kill "$XPID" 2>/dev/null
-    g=$(cat "$TMP/game.pid" 2>/dev/null)
-    [ -n "$g" ] && kill "$g" 2>/dev/null
-    rm -rf "$TMP"
-) >/dev/null 2>&1 &
-WATCH=$!
-
-N=""
-for _ in $(seq 100); do
-    N=$(head -n1 "$TMP/display" 2>/dev/null)
-    if [ -n "$N" ] && DISPLAY=":$N" xdpyinfo >/dev/null 2>&1; then
-        break
-    fi
-    N=""
-    kill -0 "$XPID" 2>/dev/null || { cat "$TMP/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-[ -n "$N" ] || fail "Xvfb did not answer within 10 s"
-export DISPLAY=":$N"
-echo "Xvfb on $DISPLAY"
+echo "the game runs on: $("$BUILD/tests/sdl_probe" | head -n1)"
 
 # No sound card here; SDL_VIDEODRIVER stays unset so that SDL picks x11.
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ./game >"$TMP/game.log" 2>&1 &
@@ -135,8 +109,9 @@ PIXEL='function pixel(line,   i) {
 }
 function red() { return R >= 240 && G < 8 && B < 8 }'
 
-# Pictures go to the 16-bit display (5-6-5, truncated) and back to 24 bits
-# with the low bits zero: that is how a picture's colour appears on screen.
+# Pictures go to the 16-bit display (5-6-5, truncated) and back to 24 bits;
+# classic SDL leaves the low bits zero, SDL2 repeats the top bits there, so
+# colours are compared with the low bits dropped.
 QUANT='function q(v, bits) { return v - v % bits }'
 
 # The title screen: backdrop band, dark bottom rows, the three labels.
@@ -231,7 +206,7 @@ text_match() {
             }
         }
         file == 2 && pixel($0) && ((X, Y) in want) {
-            if (want[X, Y] == R " " G " " B) matched++
+            if (want[X, Y] == q(R, 8) " " q(G, 4) " " q(B, 8)) matched++
         }
         END { printf "%d %d\n", matched, expected }' "$TMP/font.px" "$TMP/$1.px"
 }

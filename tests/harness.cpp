@@ -31,6 +31,17 @@ long effectsPlayed = 0;
 Mix_Chunk *effectLog[effectLogSize];
 Mix_Chunk *lastEffect = nullptr;
 static Mix_Chunk standIns[NUM_SOUNDS];
+thread_local int inLibrary = 0;
+
+// Runs one of the library's calls with inLibrary raised.
+template <typename Call>
+static auto library(Call call)
+{
+    inLibrary++;
+    auto result = call();
+    inLibrary--;
+    return result;
+}
 
 struct Scripted {
     long flip;
@@ -296,6 +307,40 @@ int __real_SDL_PollEvent(SDL_Event *event);
 int __real_rand(void);
 int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int limitMs);
 Mix_Music *__real_Mix_LoadMUS(const char *file);
+int __real_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *from, SDL_Surface *dst, SDL_Rect *to);
+int __real_SDL_FillRect(SDL_Surface *dst, SDL_Rect *rect, Uint32 colour);
+SDL_bool __real_SDL_SetClipRect(SDL_Surface *surface, const SDL_Rect *rect);
+int __real_SDL_LockSurface(SDL_Surface *surface);
+void __real_SDL_UnlockSurface(SDL_Surface *surface);
+
+// Drawing passes straight through; only the library's own allocations are
+// told apart (sdl12-compat makes blit maps lazily, inside the blit).
+int __wrap_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *from, SDL_Surface *dst, SDL_Rect *to)
+{
+    return library([&] { return __real_SDL_UpperBlit(src, from, dst, to); });
+}
+
+int __wrap_SDL_FillRect(SDL_Surface *dst, SDL_Rect *rect, Uint32 colour)
+{
+    return library([&] { return __real_SDL_FillRect(dst, rect, colour); });
+}
+
+SDL_bool __wrap_SDL_SetClipRect(SDL_Surface *surface, const SDL_Rect *rect)
+{
+    return library([&] { return __real_SDL_SetClipRect(surface, rect); });
+}
+
+int __wrap_SDL_LockSurface(SDL_Surface *surface)
+{
+    return library([&] { return __real_SDL_LockSurface(surface); });
+}
+
+void __wrap_SDL_UnlockSurface(SDL_Surface *surface)
+{
+    inLibrary++;
+    __real_SDL_UnlockSurface(surface);
+    inLibrary--;
+}
 
 Uint32 __wrap_SDL_GetTicks(void)
 {
@@ -320,7 +365,7 @@ int __wrap_SDL_Flip(SDL_Surface *screen)
     ticks += workPerFlip;
     if (onFlip)
         onFlip();
-    return __real_SDL_Flip(screen);
+    return library([&] { return __real_SDL_Flip(screen); });
 }
 
 int __wrap_SDL_PollEvent(SDL_Event *event)
@@ -332,7 +377,7 @@ int __wrap_SDL_PollEvent(SDL_Event *event)
         }
         return 1;
     }
-    return __real_SDL_PollEvent(event);
+    return library([&] { return __real_SDL_PollEvent(event); });
 }
 
 int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int limitMs)
@@ -345,7 +390,7 @@ int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int li
     // zero channel count when checking a chunk it did not make.
     if (!Mix_QuerySpec(nullptr, nullptr, nullptr))
         return -1;
-    return __real_Mix_PlayChannelTimed(channel, chunk, loops, limitMs);
+    return library([&] { return __real_Mix_PlayChannelTimed(channel, chunk, loops, limitMs); });
 }
 
 Mix_Music *__wrap_Mix_LoadMUS(const char *file)

@@ -75,6 +75,14 @@ void standInEffects();
 // The effects played since reset(), named by file stem, in order: "pop,fill".
 std::string effectsHeard();
 
+// ---- The library's own work ----------------------------------------------------
+// Above 0 on a thread while it runs inside the library's side of a call the
+// game makes every frame (the flip, the event poll, blits and fills, surface
+// locks, an effect's start). What
+// the library allocates there is its own business (sdl12-compat's flip
+// does); the heap watch tells it from the game's allocations by this.
+extern thread_local int inLibrary;
+
 // ---- Music -----------------------------------------------------------------------
 // The file of every Mix_LoadMUS call since reset(), in order, whether or not
 // it loaded: the mixer cannot say which tune it holds.

@@ -318,18 +318,22 @@ TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
     const std::string good = wavFile(300);
     std::string wrongForm = good;
     wrongForm.replace(8, 4, "AVI ");
+    // A truncated sample body is a matter of the library's taste: classic
+    // SDL refuses it, SDL2's loader plays what is there. Either is sound as
+    // long as the other effects are untouched and the game plays on.
     struct Bad {
         const char *name;
         bool present;
         std::string bytes;
+        bool mayLoad;
     };
     const Bad bads[] = {
-        {"missing", false, ""},
-        {"empty", true, ""},
-        {"not a sound", true, "this is not a sound file\n"},
-        {"cut inside its header", true, good.substr(0, 20)},
-        {"samples cut short", true, good.substr(0, good.size() / 2)},
-        {"not a WAVE form", true, wrongForm},
+        {"missing", false, "", false},
+        {"empty", true, "", false},
+        {"not a sound", true, "this is not a sound file\n", false},
+        {"cut inside its header", true, good.substr(0, 20), false},
+        {"samples cut short", true, good.substr(0, good.size() / 2), true},
+        {"not a WAVE form", true, wrongForm, false},
     };
     int slot = 0;
     for (const Bad &b : bads) {
@@ -345,13 +349,17 @@ TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
             data.remove(effectFiles[slot]);
         data.enter();
         open();
-        for (int i = 0; i < NUM_SOUNDS; i++)
-            EXPECT_EQ(soundEffects[i] == nullptr, i == slot) << "effect " << i;
+        for (int i = 0; i < NUM_SOUNDS; i++) {
+            if (i != slot || !b.mayLoad) {
+                EXPECT_EQ(soundEffects[i] == nullptr, i == slot) << "effect " << i;
+            }
+        }
+        const int audible = soundEffects[slot] ? NUM_SOUNDS : NUM_SOUNDS - 1;
         {
             Frozen frozen;
             for (auto play : players)
                 play();
-            EXPECT_EQ(Mix_Playing(-1), NUM_SOUNDS - 1);
+            EXPECT_EQ(Mix_Playing(-1), audible);
         }
         harness::close();
         for (Mix_Chunk *&effect : soundEffects)

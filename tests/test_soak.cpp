@@ -51,6 +51,7 @@ constexpr int kDepth = 24;
 std::atomic<bool> armed{false};
 std::atomic<long> mainCalls{0};
 std::atomic<long> otherCalls{0};
+std::atomic<long> libraryCalls{0};     // inside the library's per-frame calls
 pthread_t mainThread;
 // Call stacks of the first main-thread allocations since the last mark.
 void *trace[kTraces][kDepth];
@@ -64,6 +65,10 @@ static __thread bool inside;   // backtrace() may allocate the first time
         return;
     if (!pthread_equal(pthread_self(), mainThread)) {
         otherCalls++;
+        return;
+    }
+    if (harness::inLibrary > 0) {
+        libraryCalls++;
         return;
     }
     mainCalls++;
@@ -446,6 +451,7 @@ struct Tally {
     int highestLevelNumber = 0, mostLevelsInOneGame = 0, levelsThisGame = 0;
     long steadyFrames = 0, steadyAllocations = 0, changeAllocations = 0;
     long otherThreadAllocations = 0;
+    long libraryAllocations = 0;    // inside the flip, the poll, an effect's start
     long assistedLevels = 0;
     // Display and mask every 1000 frames: equal digests, equal runs.
     std::uint64_t digest = 0;
@@ -491,7 +497,7 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
     long failures = 0;
     std::string firstFailure;
     std::string steadyAllocationTraces;
-    long markMain = 0, markOther = 0;
+    long markMain = 0, markOther = 0, markLibrary = 0;
     int lastFill = 0;
 
     auto fail = [&](const std::string &what) {
@@ -532,6 +538,7 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
             t.changeAllocations += allocations;
         }
         t.otherThreadAllocations += heapwatch::otherCalls - markOther;
+        t.libraryAllocations += heapwatch::libraryCalls - markLibrary;
 
         // What happened in the game.
         if (s == STATE_NEW_GAME && before1 != s) {
@@ -622,6 +629,7 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
         before1 = s;
         markMain = heapwatch::mainCalls;
         markOther = heapwatch::otherCalls;
+        markLibrary = heapwatch::libraryCalls;
         heapwatch::traces = 0;
         heapwatch::armed = true;
     };
@@ -650,9 +658,10 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
                 t.linesClosed, t.highestLevelNumber, t.mostLevelsInOneGame, t.henchmenSeen, t.maxParticles,
                 static_cast<unsigned long long>(t.digest));
     const bool watched = SOAK_WATCH_HEAP && !SOAK_UNDER_VALGRIND;
-    std::printf("heap: %ld allocations in %ld running frames, %ld in state changes, %ld on other threads%s\n",
+    std::printf("heap: %ld allocations in %ld running frames, %ld in state changes, %ld on other threads, "
+                "%ld by the library inside its per-frame calls%s\n",
                 t.steadyAllocations, t.steadyFrames, t.changeAllocations, t.otherThreadAllocations,
-                watched ? "" : " (not watched: the sanitizer or valgrind owns malloc)");
+                t.libraryAllocations, watched ? "" : " (not watched: the sanitizer or valgrind owns malloc)");
 
     EXPECT_EQ(failures, 0) << firstFailure;
     EXPECT_GE(t.frames, target);
@@ -669,6 +678,30 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
     if (watched) {
         EXPECT_GT(t.changeAllocations, 0) << "the heap watch saw no loads at all";
     }
+}
+
+// The watch itself: an allocation of the game's own is counted as one even
+// between two of the library's calls, one inside such a call is not.
+TEST(Soak, HeapWatchTellsTheGameFromTheLibrary)
+{
+    if (!SOAK_WATCH_HEAP || SOAK_UNDER_VALGRIND)
+        GTEST_SKIP() << "the sanitizer or valgrind owns malloc";
+    heapwatch::mainThread = pthread_self();
+    void *(*volatile allocate)(size_t) = std::malloc;   // not folded away
+    const long game = heapwatch::mainCalls, library = heapwatch::libraryCalls;
+
+    heapwatch::armed = true;
+    void *own = allocate(64);
+    harness::inLibrary++;
+    void *theirs = allocate(64);
+    harness::inLibrary--;
+    heapwatch::armed = false;
+    heapwatch::traces = 0;
+    std::free(own);
+    std::free(theirs);
+
+    EXPECT_EQ(heapwatch::mainCalls - game, 1);
+    EXPECT_EQ(heapwatch::libraryCalls - library, 1);
 }
 
 }  // namespace
