@@ -18,9 +18,10 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# The game stays silent when it cannot start, so say why here.
+# The game stays silent when it cannot start, so say why here. The launcher
+# picks the window's scale, as the installed one does; SCALE=N sets it.
 play: build
-	@cd $(BUILD) && ./game; status=$$?; \
+	@$(BUILD)/unveil $(if $(SCALE),--scale $(SCALE)); status=$$?; \
 	case $$status in \
 	0) ;; \
 	255) echo "Unveil did not start: the 320x240 display could not be opened or a picture in $(BUILD)/gfx could not be loaded."; exit $$status ;; \
@@ -28,8 +29,10 @@ play: build
 	*) exit $$status ;; \
 	esac
 
+# Every test on the system's SDL 1.2, then again over sdl12-compat when the
+# system's is the classic library.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@sh scripts/run_tests.sh $(BUILD) $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/unveil_bench

@@ -1,25 +1,59 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Does nothing when they are all present.
+#
+#   setup.sh           install what is missing
+#   setup.sh --list    print the packages it wants, one per line, and stop
 set -e
 
-PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev \
-libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick valgrind"
+# SDL 1.2 comes in two flavours: the classic 1.2.15 (libsdl1.2-dev) and
+# sdl12-compat over SDL2 (libsdl1.2-compat-dev), which newer distributions
+# ship instead. The two -dev packages conflict, so keep one already there,
+# else take the classic one where it is still packaged.
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"
+}
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-        missing="$missing $p"
+available() {
+    candidate=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+    [ -n "$candidate" ] && [ "$candidate" != "(none)" ]
+}
+
+sdl_dev_package() {
+    if installed libsdl1.2-compat-dev; then
+        echo libsdl1.2-compat-dev
+    elif installed libsdl1.2-dev || available libsdl1.2-dev; then
+        echo libsdl1.2-dev
+    else
+        echo libsdl1.2-compat-dev
     fi
-done
+}
 
+# libsdl2-2.0-0 is what sdl12-compat runs on: the tests fetch sdl12-compat
+# into the build tree and run a second time over it.
+want() {
+    PACKAGES="cmake g++ make pkg-config $(sdl_dev_package) libsdl-mixer1.2-dev libsdl2-2.0-0 \
+libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick valgrind"
+    missing=""
+    for p in $PACKAGES; do
+        installed "$p" || missing="$missing $p"
+    done
+}
+
+want
+if [ "${1:-}" = "--list" ]; then
+    for p in $PACKAGES; do echo "$p"; done
+    exit 0
+fi
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""
 else
     SUDO="sudo"
 fi
 $SUDO apt-get update -qq
+# Chosen again: before the update a fresh machine may know no packages at all.
+want
+echo "Installing:$missing"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

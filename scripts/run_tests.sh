@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs the whole test suite on the system's SDL 1.2 and, when that is the
+# classic library, once more over sdl12-compat fetched into the build tree:
+# players have either. Fails when either pass fails.
+#
+#   run_tests.sh BUILD_DIR JOBS
+set -u
+
+BUILD=$(cd "${1:?build directory}" && pwd) || exit 1
+JOBS=${2:-2}
+HERE=$(cd "$(dirname "$0")" && pwd)
+cd "$BUILD" || exit 1
+
+# pass LABEL EXPECTED_FLAVOUR: one run of ctest, the flavour checked by a test.
+pass() {
+    echo "== $1"
+    if UNVEIL_EXPECT_SDL="$2" ctest --output-on-failure -j"$JOBS"; then
+        summary="$summary
+$1: passed"
+    else
+        summary="$summary
+$1: FAILED"
+        failed=1
+    fi
+}
+
+summary=""
+failed=0
+system=$(./tests/sdl_probe | head -n1) || { echo "cannot run tests/sdl_probe"; exit 1; }
+case $system in
+sdl12-compat*)
+    pass "pass 1 of 1: the system's SDL 1.2, $system (no second flavour to try)" sdl12-compat
+    ;;
+*)
+    pass "pass 1 of 2: the system's SDL 1.2, $system" classic
+    compat=$(sh "$HERE/fetch_sdl12_compat.sh" "$BUILD") || exit 1
+    LD_LIBRARY_PATH="$compat${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    export LD_LIBRARY_PATH
+    over=$(./tests/sdl_probe | head -n1)
+    case $over in
+    sdl12-compat*) ;;
+    *) echo "sdl12-compat in $compat does not take effect: the probe runs on $over"; exit 1 ;;
+    esac
+    pass "pass 2 of 2: $over from $(cat "$compat/PACKAGE"), through LD_LIBRARY_PATH" sdl12-compat
+    ;;
+esac
+echo "== summary$summary"
+exit $failed

@@ -1,0 +1,25 @@
+// sdl_probe: says which SDL 1.2 this process runs on, on its first line
+// ("sdl12-compat 1.2.60" or "classic SDL 1.2.15"), then the window-scaling
+// settings it was started with. The test runner labels its passes with the
+// first line; the launcher's tests start it in place of the game.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+static const char *setting(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+int main(int, char **)
+{
+    const SDL_version *v = SDL_Linked_Version();
+    // sdl12-compat reports 1.2.50 and up; the classic library ended at 1.2.15.
+    const bool compat = v->major == 1 && v->minor == 2 && v->patch >= 50;
+    std::printf("%s %d.%d.%d\n", compat ? "sdl12-compat" : "classic SDL", v->major, v->minor, v->patch);
+    std::printf("SDL12COMPAT_WINDOW_SCALING=%s\n", setting("SDL12COMPAT_WINDOW_SCALING"));
+    std::printf("SDL12COMPAT_SCALE_METHOD=%s\n", setting("SDL12COMPAT_SCALE_METHOD"));
+    return 0;
+}
