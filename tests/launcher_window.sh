@@ -1,0 +1,81 @@
+#!/bin/bash
+# The build's launcher on a 1920x1080 X screen: on sdl12-compat the window
+# comes out scaled (960x720 or larger), on classic SDL at 320x240; either way
+# it shows the game and quits with status 0 on SIGTERM.
+#
+#   launcher_window.sh BUILD_DIR SOURCE_DIR
+set -u
+
+BUILD=$(cd "${1:?build directory}" && pwd) || exit 1
+SRC=$(cd "${2:?source directory}" && pwd) || exit 1
+for tool in Xvfb xdpyinfo xdotool xwininfo xwd convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (sh scripts/setup.sh installs it)"; exit 1; }
+done
+[ -x "$BUILD/unveil" ] || { echo "FAIL: $BUILD/unveil (the build's launcher) is missing"; exit 1; }
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-scale.XXXXXX") || exit 1
+XPID=""
+GPID=""
+WATCH=""
+cleanup() {
+    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null && wait "$GPID" 2>/dev/null
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+    [ -n "$WATCH" ] && kill "$WATCH" 2>/dev/null
+    rm -rf "$TMP"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$TMP/game.log" ] && { echo "--- game output:"; cat "$TMP/game.log"; }
+    exit 1
+}
+
+source "$SRC/tests/xvfb.sh"
+start_xvfb 1920x1080
+
+flavour=$("$BUILD/tests/sdl_probe" | head -n1)
+case $flavour in
+sdl12-compat*) min_w=960 min_h=720 max_w=1920 max_h=1080 ;;
+*) min_w=320 min_h=240 max_w=320 max_h=240 ;;
+esac
+echo "the game runs on: $flavour"
+
+env -u SDL_VIDEODRIVER -u SDL12COMPAT_WINDOW_SCALING SDL_AUDIODRIVER=dummy \
+    "$BUILD/unveil" >"$TMP/game.log" 2>&1 &
+GPID=$!
+echo "$GPID" >"$TMP/game.pid"
+
+W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Unveil$' 2>/dev/null | head -n1)
+[ -n "$W" ] || fail "no window named Unveil within 20 s"
+# The title screen's backdrop band lies across rows 80-179 of 240: once the
+# window shows it, the game has drawn a frame at its final size.
+for _ in $(seq 50); do
+    size=$(xwininfo -id "$W" | sed -n 's/^ *Width: *\([0-9]*\)/\1/p; s/^ *Height: *\([0-9]*\)/\1/p' | tr '\n' ' ')
+    set -- $size
+    w=$1 h=$2
+    timeout 10 xwd -silent -id "$W" >"$TMP/shot.xwd" 2>/dev/null &&
+        lit=$(convert "xwd:$TMP/shot.xwd" -crop "${w}x$((h * 100 / 240))+0+$((h * 80 / 240))" +repage \
+            -threshold 5% -format '%[fx:mean]' info: 2>/dev/null)
+    [ -n "${lit:-}" ] && awk -v m="$lit" 'BEGIN { exit !(m > 0.8) }' && break
+    sleep 0.1
+done
+echo "window ${w}x${h}, backdrop band ${lit:-?} lit"
+[ "$w" -ge "$min_w" ] && [ "$h" -ge "$min_h" ] && [ "$w" -le "$max_w" ] && [ "$h" -le "$max_h" ] ||
+    fail "window ${w}x${h}, expected ${min_w}x${min_h} to ${max_w}x${max_h} on $flavour"
+[ $((w * 3)) -eq $((h * 4)) ] || fail "window ${w}x${h} is not 4:3"
+awk -v m="${lit:-0}" 'BEGIN { exit !(m > 0.8) }' || fail "the window does not show the title screen's backdrop"
+
+kill -TERM "$GPID"
+for _ in $(seq 50); do
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$GPID" 2>/dev/null && fail "the game did not quit within 5 s of SIGTERM"
+wait "$GPID"
+status=$?
+GPID=""
+[ "$status" -eq 0 ] || fail "the game quit with status $status"
+echo "quit with status 0"
+echo PASS
