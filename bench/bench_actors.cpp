@@ -109,8 +109,8 @@ void BM_UpdateHenchmenOnGrid(benchmark::State &state)
         return;
     }
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
-    for (int y = 0; y < MASK_H; y++)
-        for (int x = 0; x < MASK_W; x++)
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
             if (x % 8 == 0 || y % 8 == 0)
                 put_pixel16(x, y, colour_track);
     playerx = -1;   // never met

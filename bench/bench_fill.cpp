@@ -18,7 +18,7 @@ bool openMask()
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
-        Surf_Reveal = SDL_CreateRGBSurface(0, MASK_W, MASK_H, 16, 0, 0, 0, 0);
+        Surf_Reveal = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, 16, 0, 0, 0, 0);
         if (!Surf_Reveal)
             return false;
         Init_Game();
@@ -78,29 +78,29 @@ void BM_FillWholeMask_Floor(benchmark::State &state)
 }
 BENCHMARK(BM_FillWholeMask_Floor);
 
-// What a typical clone does: paint a pixel, push its four neighbours.
+// The textbook four-way stack fill: paint a pixel, push its four neighbours.
 // Every pixel can be pushed once by each neighbour, plus the start.
 int textbookStack[4 * MASK_AREA + 1];
 
 int textbookFill(Uint16 *p, int x, int y, Uint16 to, Uint16 from)
 {
     int top = 0, painted = 0;
-    textbookStack[top++] = y * MASK_W + x;
+    textbookStack[top++] = y * SCREEN_W + x;
     while (top > 0) {
         const int k = textbookStack[--top];
         if (p[k] != from)
             continue;
         p[k] = to;
         painted++;
-        const int px = k % MASK_W;
+        const int px = k % SCREEN_W;
         if (px > 0)
             textbookStack[top++] = k - 1;
-        if (px < MASK_W - 1)
+        if (px < SCREEN_W - 1)
             textbookStack[top++] = k + 1;
-        if (k >= MASK_W)
-            textbookStack[top++] = k - MASK_W;
-        if (k < MASK_AREA - MASK_W)
-            textbookStack[top++] = k + MASK_W;
+        if (k >= SCREEN_W)
+            textbookStack[top++] = k - SCREEN_W;
+        if (k < MASK_AREA - SCREEN_W)
+            textbookStack[top++] = k + SCREEN_W;
     }
     return painted;
 }
@@ -134,7 +134,7 @@ constexpr int SPLIT_PAINTED = 160 * 240 + 159 * 240 + 160 * 240;
 void splitScreen()
 {
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
-    for (int y = 0; y < MASK_H; y++)
+    for (int y = 0; y < SCREEN_H; y++)
         put_pixel16(160, y, colour_track);
     std::memcpy(splitMask, pixels, sizeof splitMask);
 }

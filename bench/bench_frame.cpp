@@ -19,10 +19,6 @@
 #include <string>
 #include <unistd.h>
 
-// The state machine is not linked into the benchmarks, but the play update
-// stores into its state. Weak, as in the other benchmark files.
-__attribute__((weak)) int GameState = 0;
-
 namespace {
 
 // The data lives beside the build's programs: use it when not run from there.
@@ -179,19 +175,19 @@ void buildTypical()
 void buildWorst()
 {
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
-    SDL_Rect bottom = {0, MASK_H - 1, MASK_W, 1};
+    SDL_Rect bottom = {0, SCREEN_H - 1, SCREEN_W, 1};
     SDL_FillRect(Surf_Reveal, &bottom, colour_track);
     numPixelFill = 0;
     IncPercent(0);
     dispPercent = percent;
     stackPointer = 0;
-    for (int y = 0; y < MASK_H - 2; y++) {
+    for (int y = 0; y < SCREEN_H - 2; y++) {
         put_pixel16(160, y, colour_track);
         push(160, y);
     }
-    put_pixel16(160, MASK_H - 2, colour_track);
+    put_pixel16(160, SCREEN_H - 2, colour_track);
     playerx = 160.0f;
-    playery = float(MASK_H - 2);
+    playery = float(SCREEN_H - 2);
     CFIRE = CDOWN = 1;
     bossx = 60.0f;
     bossy = 60.0f;
@@ -200,7 +196,7 @@ void buildWorst()
     lives = 3;
     ActiveHench = 0;
     for (int x : {20, 60, 100, 220, 280}) {
-        Henchman h = {float(x), float(MASK_H - 1), 1.0f, 0.0f};
+        Henchman h = {float(x), float(SCREEN_H - 1), 1.0f, 0.0f};
         henchmen[ActiveHench++] = h;
     }
     Uint32 seed = 99u;

@@ -8,6 +8,7 @@
 #include "input.h"
 #include "render.h"
 #include "sound.h"
+#include "ticks.h"
 #include "update.h"
 
 #ifndef UNVEIL_ENTRY

@@ -66,7 +66,7 @@ void UpdateParticles()
         p.r = Uint8(p.r - (p.r != 0));
         p.g = Uint8(p.g - (p.g != 0));
         p.b = Uint8(p.b - (p.b != 0));
-        if ((p.r | p.g | p.b) == 0 || p.x < 0.0f || p.y < 0.0f || p.x >= 320.0f || p.y >= 240.0f)
+        if ((p.r | p.g | p.b) == 0 || p.x < 0.0f || p.y < 0.0f || p.x >= float(SCREEN_W) || p.y >= float(SCREEN_H))
             DeleteParticle(i);  // slot i now holds a particle not yet moved
         else
             i++;
@@ -91,7 +91,7 @@ void DrawParticles(SDL_Surface *surface, int offx, int offy)
         const Particle &p = particles[i];
         int px = int(p.x - float(offx));
         int py = int(p.y - float(offy));
-        if (px >= 0 && px < 320 && py >= 0 && py < 240) {
+        if (px >= 0 && px < SCREEN_W && py >= 0 && py < SCREEN_H) {
             const Uint32 colour = direct ? Uint32((p.r >> rloss) << rshift | (p.g >> gloss) << gshift |
                                                   (p.b >> bloss) << bshift) | amask
                                          : SDL_MapRGB(f, p.r, p.g, p.b);

@@ -2,6 +2,8 @@
 // and are drawn straight into a 16-bit surface.
 #pragma once
 
+#include "datafiles.h"   // the screen's size
+
 #include <SDL.h>
 
 constexpr int MAX_PARTICLES = 10000;

@@ -3,8 +3,8 @@
 #include "render.h"
 
 #include "particle.h"
+#include "ticks.h"
 #include "update.h"
-#include "main.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,8 +21,6 @@ SDL_Surface *Surf_Font = nullptr;
 SDL_Surface *Surf_Boss = nullptr;
 SDL_Surface *Surf_Henchman = nullptr;
 SDL_Surface *Surf_Player = nullptr;
-
-const char fontMap[60] = " !'ch%l`()u+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 const char message[] =
     "                                  "
@@ -72,48 +70,47 @@ SDL_Surface *LoadCopy(const char *path)
     return copy;
 }
 
-static void SetKey(SDL_Surface *surface, Uint8 r, Uint8 g, Uint8 b)
+static void SetKey(SDL_Surface *surface, PictureKey key)
 {
-    SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, r, g, b));
+    static const SDL_Color colours[] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}, {255, 0, 0, 0}};
+    if (key == KEY_NONE)
+        return;
+    const SDL_Color &c = colours[key];
+    SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, c.r, c.g, c.b));
 }
+
+// The start-up pictures in the order they are made. Some are held in
+// Surf_Temp and kept as a further display-format copy; a null file is the
+// reveal mask, created rather than loaded.
+struct StartupPicture {
+    SDL_Surface **surface;
+    PictureFile file;
+    bool furtherCopy;
+};
+
+static const StartupPicture startupPictures[] = {
+    {&Surf_MainScroll, PICTURE_MAINSCROLL, true},
+    {&Surf_Font, PICTURE_FONT, true},
+    {&Surf_Figure, PICTURE_FIGURE, false},
+    {&Surf_Player, PICTURE_PLAYER, false},
+    {&Surf_Logo, PICTURE_LOGO, false},
+    {&Surf_Text, PICTURE_TEXT, false},
+    {&Surf_Reveal, {nullptr, MASK_KEY}, false},
+    {&Surf_Boss, PICTURE_BOSS, true},
+    {&Surf_Henchman, PICTURE_HENCHMAN, true},
+};
 
 int InitGfx()
 {
-    if (!(Surf_MainScroll = LoadCopy("gfx/mainscroll.bmp")))
-        return 0;
-
-    if (!(Surf_Font = LoadCopy("gfx/ruzovadiv_16x16.bmp")))
-        return 0;
-    SetKey(Surf_Font, 255, 0, 0);
-
-    if (!(Surf_Figure = Load("gfx/figure.bmp")))
-        return 0;
-    SetKey(Surf_Figure, 255, 255, 255);
-
-    if (!(Surf_Player = Load("gfx/player.bmp")))
-        return 0;
-    SetKey(Surf_Player, 0, 0, 0);
-
-    if (!(Surf_Logo = Load("gfx/logo.bmp")))
-        return 0;
-    SetKey(Surf_Logo, 0, 0, 0);
-
-    if (!(Surf_Text = Load("gfx/text.bmp")))
-        return 0;
-    SetKey(Surf_Text, 255, 255, 255);
-
-    if (!(Surf_Reveal = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, 16, 0, 0, 0, 0)))
-        return 0;
-    SetKey(Surf_Reveal, 255, 255, 255);
-
-    if (!(Surf_Boss = LoadCopy("gfx/boss.bmp")))
-        return 0;
-    SetKey(Surf_Boss, 0, 0, 0);
-
-    if (!(Surf_Henchman = LoadCopy("gfx/henchman.bmp")))
-        return 0;
-    SetKey(Surf_Henchman, 0, 0, 0);
-
+    for (const StartupPicture &row : startupPictures) {
+        const char *path = row.file.path;
+        *row.surface = !path             ? SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, SCREEN_BPP, 0, 0, 0, 0)
+                       : row.furtherCopy ? LoadCopy(path)
+                                         : Load(path);
+        if (!*row.surface)
+            return 0;   // the rest are not attempted
+        SetKey(*row.surface, row.file.key);
+    }
     return 1;
 }
 
@@ -200,7 +197,7 @@ void DrawFontCentred(SDL_Surface *dest, const char *text)
 void RenderMenu()
 {
     SDL_FillRect(Surf_Display, nullptr, SDL_MapRGB(Surf_Display->format, 0, 0, 0));
-    DrawTiled(Surf_Display, Surf_MainScroll, 0, 80, 320, 100, int(menu_ofx), int(menu_ofy));
+    DrawTiled(Surf_Display, Surf_MainScroll, 0, 80, SCREEN_W, 100, int(menu_ofx), int(menu_ofy));
     Draw(Surf_Display, Surf_Logo, 0, 0);
     if (Surf_Figure)
         Draw(Surf_Display, Surf_Figure, 310 - Surf_Figure->w, 0);
@@ -259,10 +256,11 @@ void DrawBoss(int x, int y)
     constexpr Uint32 FRAME_MS = 50;
 
     if (tickExpired(timer, SDL_GetTicks(), FRAME_MS)) {
-        bossFrame = (bossFrame + 1) % 16;
+        bossFrame = (bossFrame + 1) % BOSS_FRAMES;
         timer = SDL_GetTicks() + FRAME_MS;
     }
-    SDL_Rect from = {Sint16((bossFrame % 4) * BOSS_FRAME_W), Sint16((bossFrame / 4) * BOSS_FRAME_H),
+    SDL_Rect from = {Sint16((bossFrame % BOSS_COLUMNS) * BOSS_FRAME_W),
+                     Sint16((bossFrame / BOSS_COLUMNS) * BOSS_FRAME_H),
                      BOSS_FRAME_W, BOSS_FRAME_H};
     SDL_Rect to = {Sint16(x - BOSS_FRAME_W / 2), Sint16(y - BOSS_FRAME_H / 2), 0, 0};
     SDL_UpperBlit(Surf_Boss, &from, Surf_Display, &to);

@@ -2,17 +2,9 @@
 // title screen with its scroller, and the screens of a game.
 #pragma once
 
-#include <SDL.h>
+#include "datafiles.h"   // the screen, the picture files, fontMap
 
-constexpr int SCREEN_W = 320;
-constexpr int SCREEN_H = 240;
-constexpr int SCREEN_BPP = 16;
-constexpr int GLYPH_SIZE = 16;
-constexpr int BOSS_FRAME_W = 128;
-constexpr int BOSS_FRAME_H = 126;
-constexpr int LABEL_W = 133;
-constexpr int LABEL_H = 10;
-constexpr int LABEL_PITCH = 11;
+#include <SDL.h>
 
 extern SDL_Surface *Surf_Display;
 extern SDL_Surface *Surf_Reveal;
@@ -27,7 +19,6 @@ extern SDL_Surface *Surf_Boss;
 extern SDL_Surface *Surf_Henchman;
 extern SDL_Surface *Surf_Player;
 
-extern const char fontMap[60];
 extern const char message[];
 extern char percentStr[6];
 extern char livesStr[10];

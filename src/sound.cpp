@@ -5,26 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-const char *musicFiles[NUM_MUSIC] = {
-    "sound/vusk_-_no-mercy.mod",
-    "sound/beyond_music.mod",
-    "sound/spacedeb.mod",
-    "sound/enigma.mod",
-    "sound/stardstm.mod",
-    "sound/elysium.mod",
-};
-
-const char *soundFiles[NUM_SOUNDS] = {
-    "sound/blip1.wav",
-    "sound/fill.wav",
-    "sound/pop.wav",
-    "sound/whirly.wav",
-};
-
 Mix_Music *Music = nullptr;
 Mix_Chunk *soundEffects[NUM_SOUNDS] = {};
-
-enum { SOUND_BLIP, SOUND_FILL, SOUND_POP, SOUND_WHIRLY };
 
 int InitSound()
 {

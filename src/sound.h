@@ -1,14 +1,11 @@
 // sound: the audio device, the looping music track and the four effects.
 #pragma once
 
+#include "datafiles.h"   // musicFiles, soundFiles
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-constexpr int NUM_MUSIC = 6;
-constexpr int NUM_SOUNDS = 4;
-
-extern const char *musicFiles[NUM_MUSIC];
-extern const char *soundFiles[NUM_SOUNDS];
 extern Mix_Music *Music;
 extern Mix_Chunk *soundEffects[NUM_SOUNDS];
 

@@ -3,10 +3,11 @@
 #include "update.h"
 
 #include "input.h"
-#include "main.h"
+#include "main.h"       // GameState, which the play update and the menu change
 #include "particle.h"
 #include "render.h"
 #include "sound.h"
+#include "ticks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,16 @@ Uint16 colour_hide = 0;
 Uint16 colour_reveal = 0;
 Uint16 colour_track = 0;
 Uint16 *pixels = nullptr;
+
+// The accessors stay inline in the header for the fill; taking their
+// addresses here makes this object define them as well, for code that links
+// against it with plain declarations.
+[[gnu::used]] static const struct {
+    void (*put)(int, int, Uint16);
+    Uint16 (*get)(int, int);
+    int (*isTrack)(int, int);
+    int (*check)(int, int, Uint16);
+} accessorSymbols = {put_pixel16, get_pixel16, connected, colourCheck};
 
 // ============================================================================
 // Playfield: point stack and scanline flood fill
@@ -33,7 +44,7 @@ int push(int x, int y)
     if (stackPointer >= STACK_SIZE - 1)
         return 0;
     stackPointer++;
-    stack[stackPointer] = x * MASK_H + y;
+    stack[stackPointer] = x * SCREEN_H + y;
     return 1;
 }
 
@@ -42,8 +53,8 @@ int pop(int *x, int *y)
     if (stackPointer <= 0)
         return 0;
     int p = stack[stackPointer];
-    *x = p / MASK_H;
-    *y = p % MASK_H;
+    *x = p / SCREEN_H;
+    *y = p % SCREEN_H;
     stackPointer--;
     return 1;
 }
@@ -66,7 +77,7 @@ static int paintSteady(Uint16 *mask, int i, int end, Uint16 newColour, Uint16 ol
     while (i < end && mask[i] == oldColour && (!HasLeft || (mask[i - 1] == oldColour) == SpanLeft) &&
            (!HasRight || (mask[i + 1] == oldColour) == SpanRight)) {
         mask[i] = newColour;
-        i += MASK_W;
+        i += SCREEN_W;
     }
     return i;
 }
@@ -78,8 +89,8 @@ static int paintSteady(Uint16 *mask, int i, int end, Uint16 newColour, Uint16 ol
 template <bool HasLeft, bool HasRight>
 static int paintColumn(Uint16 *mask, int x, int y1, Uint16 newColour, Uint16 oldColour)
 {
-    const int first = y1 * MASK_W + x;
-    const int end = MASK_H * MASK_W + x;
+    const int first = y1 * SCREEN_W + x;
+    const int end = SCREEN_H * SCREEN_W + x;
     bool spanLeft = false;
     bool spanRight = false;
     int i = first;
@@ -94,7 +105,7 @@ static int paintColumn(Uint16 *mask, int x, int y1, Uint16 newColour, Uint16 old
             break;
         // A row where a neighbour column changes.
         mask[i] = newColour;
-        const int row = i / MASK_W;
+        const int row = i / SCREEN_W;
         if (HasLeft) {
             const bool old = mask[i - 1] == oldColour;
             if (old != spanLeft) {
@@ -111,9 +122,9 @@ static int paintColumn(Uint16 *mask, int x, int y1, Uint16 newColour, Uint16 old
                 spanRight = old;
             }
         }
-        i += MASK_W;
+        i += SCREEN_W;
     }
-    return (i - first) / MASK_W;
+    return (i - first) / SCREEN_W;
 }
 
 // Column-wise scanline fill: each popped seed scans up to the top of its run
@@ -133,12 +144,12 @@ int floodFillScanlineStack(int x, int y, Uint16 newColour, Uint16 oldColour)
     Uint16 *const mask = pixels;
     while (pop(&x, &y)) {
         int y1 = y;
-        while (y1 >= 0 && mask[y1 * MASK_W + x] == oldColour)
+        while (y1 >= 0 && mask[y1 * SCREEN_W + x] == oldColour)
             y1--;
         y1++;
 
         const int rows = x == 0             ? paintColumn<false, true>(mask, x, y1, newColour, oldColour)
-                         : x == MASK_W - 1 ? paintColumn<true, false>(mask, x, y1, newColour, oldColour)
+                         : x == SCREEN_W - 1 ? paintColumn<true, false>(mask, x, y1, newColour, oldColour)
                                             : paintColumn<true, true>(mask, x, y1, newColour, oldColour);
         if (rows < 0)
             return 0;
@@ -158,7 +169,7 @@ void IncPercent(int n)
 {
     numPixelFill += n;
     // Single precision, division first: the rounding is part of the game.
-    float share = float(numPixelFill) / 76800.0f;
+    float share = float(numPixelFill) / float(MASK_AREA);
     percent = int(share * 100.0f);
 }
 
@@ -225,14 +236,14 @@ void updatePlayer()
 
     if (CLEFT && x > 0)
         playerdx = -1.0f;
-    else if (CRIGHT && x < MASK_W - 1)
+    else if (CRIGHT && x < SCREEN_W - 1)
         playerdx = 1.0f;
     else
         playerdx = 0.0f;
 
     if (CUP && y > 0)
         playerdy = -1.0f;
-    else if (CDOWN && y < MASK_H - 1)
+    else if (CDOWN && y < SCREEN_H - 1)
         playerdy = 1.0f;
     else
         playerdy = 0.0f;
@@ -390,9 +401,9 @@ void updateBoss()
         }
     }
 
-    if (bossx + bossdx > 320.0f || bossx + bossdx < 0.0f)
+    if (bossx + bossdx > float(SCREEN_W) || bossx + bossdx < 0.0f)
         bossdx = -bossdx;
-    if (bossy + bossdy > 240.0f || bossy + bossdy < 0.0f)
+    if (bossy + bossdy > float(SCREEN_H) || bossy + bossdy < 0.0f)
         bossdy = -bossdy;
 
     bossx += bossdx;
@@ -422,7 +433,7 @@ void Init_Game()
 // level-over show always have a picture: a plain slate the size of the screen.
 static SDL_Surface *MissingPicture()
 {
-    SDL_Surface *plain = SDL_CreateRGBSurface(0, MASK_W, MASK_H, 16, 0, 0, 0, 0);
+    SDL_Surface *plain = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, SCREEN_BPP, 0, 0, 0, 0);
     if (!plain)
         return nullptr;
     SDL_Surface *converted = SDL_DisplayFormat(plain);
@@ -439,7 +450,7 @@ void Next_Level()
         level = 1;
 
     char file[32];
-    std::snprintf(file, sizeof file, "gfx/background%d.bmp", level);
+    std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, level);
     SDL_Surface *picture = LoadCopy(file);
     if (!picture)
         picture = MissingPicture();
@@ -464,14 +475,16 @@ void UpdateStart()
     int h = rand() % 80;
     const int dx = rand() % 60 - 30;
     const int dy = rand() % 60 - 30;
-    // The draws allow a rectangle with no room for a border around an inside;
-    // the smallest kept is a 3 x 3 ring around one uncovered pixel.
-    if (w < 3)
+    // A draw of 0 or 1 leaves no room for a border: its inside would have a
+    // negative size, which SDL_FillRect reads as a huge one and uncovers
+    // most of the screen. Such an axis is raised to 3, a border around one
+    // uncovered pixel. A draw of 2 is a bar of track with nothing inside.
+    if (w < 2)
         w = 3;
-    if (h < 3)
+    if (h < 2)
         h = 3;
-    const int x = (MASK_W - w) / 2 + dx;
-    const int y = (MASK_H - h) / 2 + dy;
+    const int x = (SCREEN_W - w) / 2 + dx;
+    const int y = (SCREEN_H - h) / 2 + dy;
 
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     SDL_Rect outer = {Sint16(x), Sint16(y), Uint16(w), Uint16(h)};
@@ -525,8 +538,8 @@ void updateLevelOver()
 {
     static float backdy = 0.5f;
 
-    const float height = Surf_Background ? float(Surf_Background->h) : float(MASK_H);
-    if (backy + backdy < 0.0f || (backy + 240.0f) + backdy > height)
+    const float height = Surf_Background ? float(Surf_Background->h) : float(SCREEN_H);
+    if (backy + backdy < 0.0f || (backy + float(SCREEN_H)) + backdy > height)
         backdy = -backdy;
     backy = backy + backdy;
 }

@@ -3,15 +3,14 @@
 // update, the level-over show, the title menu).
 #pragma once
 
+#include "datafiles.h"   // the screen's size, the level pictures
+
 #include <SDL.h>
 
-constexpr int MASK_W = 320;
-constexpr int MASK_H = 240;
-constexpr int MASK_AREA = MASK_W * MASK_H;
+constexpr int MASK_AREA = SCREEN_W * SCREEN_H;  // the mask covers the screen
 constexpr int STACK_SIZE = 200000;
 constexpr int MAX_HENCHMEN = 5;
 constexpr int START_LIVES = 3;
-constexpr int NUM_LEVELS = 3;
 constexpr int WIN_PERCENT = 50;     // the level is won above this
 constexpr Uint32 PERCENT_STEP_MS = 250;
 constexpr Uint32 MENU_KEY_DELAY_MS = 100;
@@ -22,18 +21,18 @@ constexpr Uint32 SCROLL_SPEED_MS = 3000;
 extern Uint16 colour_hide;      // covered
 extern Uint16 colour_reveal;    // uncovered: the mask's colour key
 extern Uint16 colour_track;     // track
-extern Uint16 *pixels;          // the mask's 320 x 240 pixels
+extern Uint16 *pixels;          // the mask's pixels, a screen's worth
 
 // The fill calls these for every pixel it touches, so they stay unchecked
 // and inline; callers keep x in 0..319 and y in 0..239.
 inline void put_pixel16(int x, int y, Uint16 colour)
 {
-    pixels[y * MASK_W + x] = colour;
+    pixels[y * SCREEN_W + x] = colour;
 }
 
 inline Uint16 get_pixel16(int x, int y)
 {
-    return pixels[y * MASK_W + x];
+    return pixels[y * SCREEN_W + x];
 }
 
 inline int connected(int x, int y)
@@ -43,7 +42,7 @@ inline int connected(int x, int y)
 
 inline int colourCheck(int x, int y, Uint16 colour)
 {
-    if (y > MASK_H - 1 || y < 0 || x > MASK_W - 1 || x < 0)
+    if (y > SCREEN_H - 1 || y < 0 || x > SCREEN_W - 1 || x < 0)
         return 0;
     return get_pixel16(x, y) == colour ? 1 : 0;
 }

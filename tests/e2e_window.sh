@@ -178,8 +178,8 @@ selected_item() {
 
 # Matches the font glyphs of TEXT drawn from (X0, Y0) against a screenshot:
 # prints "matched expected" counts of the glyphs' visible pixels.
-FONTMAP=$(sed -n 's/^const char fontMap\[60\] = "\(.*\)";$/\1/p' "$SRC/src/render.cpp")
-[ ${#FONTMAP} -eq 59 ] || fail "could not read the font's character order from src/render.cpp"
+FONTMAP=$("$BUILD/tests/game_facts" font-order)
+[ ${#FONTMAP} -eq 59 ] || fail "could not read the font's character order from tests/game_facts"
 dump gfx/ruzovadiv_16x16.bmp "$TMP/font.px" || fail "cannot read the font picture"
 dump gfx/text.bmp "$TMP/labels.px" || fail "cannot read the menu labels picture"
 

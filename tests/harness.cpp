@@ -2,6 +2,7 @@
 
 #include "input.h"
 #include "main.h"
+#include "particle.h"
 #include "render.h"
 #include "sound.h"
 #include "update.h"
@@ -18,7 +19,6 @@ namespace harness {
 
 static Uint32 ticks = 1000;
 Uint32 workPerFlip = 0;
-Uint32 lastDelay = 0;
 Uint32 longestDelay = 0;
 long delayCalls = 0;
 long tickReads = 0;
@@ -114,6 +114,80 @@ std::uint64_t hashSurface(SDL_Surface *surface)
 }
 
 std::uint64_t hashDisplay() { return hashSurface(Surf_Display); }
+
+namespace {
+
+// FNV-1a, fed value by value so that no padding byte takes part.
+struct Digest {
+    std::uint64_t h = 1469598103934665603ull;
+    template <typename T>
+    Digest &operator<<(const T &value)
+    {
+        const unsigned char *b = reinterpret_cast<const unsigned char *>(&value);
+        for (size_t i = 0; i < sizeof value; i++) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+        return *this;
+    }
+};
+
+std::uint64_t effectDigest = 0;     // which effects were asked for, in order
+
+}  // namespace
+
+std::uint64_t logicDigest()
+{
+    Digest d;
+    d << GameState << level << lives << numPixelFill << percent << dispPercent << stackPointer;
+    d << playerx << playery << playerdx << playerdy << bossx << bossy << bossdx << bossdy;
+    d << ActiveHench;
+    for (int i = 0; i < ActiveHench; i++)
+        d << henchmen[i].x << henchmen[i].y << henchmen[i].dx << henchmen[i].dy;
+    d << active_particles;
+    for (int i = 0; i < active_particles; i++) {
+        const Particle &p = particles[i];
+        d << p.x << p.y << p.angle << p.speed << p.r << p.g << p.b;
+    }
+    d << menu_index << menu_shake << menu_ofx << menu_ofy;
+    d << CFIRE << CUP << CDOWN << CLEFT << CRIGHT << CQUIT << CFILL;
+    d << effectsPlayed << effectDigest << musicLoads.size();
+    for (const std::string &tune : musicLoads)
+        for (char c : tune)
+            d << c;
+    if (Surf_Reveal && Surf_Reveal->pixels) {
+        d << colour_hide << colour_reveal << colour_track;
+        const Uint8 *row = static_cast<const Uint8 *>(Surf_Reveal->pixels);
+        for (int y = 0; y < Surf_Reveal->h; y++, row += Surf_Reveal->pitch)
+            for (int x = 0; x < Surf_Reveal->w; x++)
+                d << reinterpret_cast<const Uint16 *>(row)[x];
+    }
+    return d.h;
+}
+
+namespace {
+
+// Counts the tests started in this process.
+struct TestCounter : testing::EmptyTestEventListener {
+    int started = 0;
+    void OnTestStart(const testing::TestInfo &) override { started++; }
+};
+
+TestCounter *const testCounter = [] {
+    auto *counter = new TestCounter;    // the listener list owns it
+    testing::UnitTest::GetInstance()->listeners().Append(counter);
+    return counter;
+}();
+
+}  // namespace
+
+bool freshProcess() { return testCounter->started == 1; }
+
+void foldLogic(std::uint64_t &trail, long every)
+{
+    if (flips % every == 0)
+        trail = trail * 31 + logicDigest();
+}
 
 std::string saveDisplay(const std::string &name)
 {
@@ -228,7 +302,6 @@ void reset(Uint32 clock)
 {
     ticks = clock;
     workPerFlip = 0;
-    lastDelay = 0;
     longestDelay = 0;
     delayCalls = 0;
     tickReads = 0;
@@ -238,6 +311,7 @@ void reset(Uint32 clock)
     randCalls = 0;
     musicLoads.clear();
     effectsPlayed = 0;
+    effectDigest = 0;
     lastEffect = nullptr;
     script.clear();
     randFeed.clear();
@@ -278,6 +352,98 @@ void close()
     CleanUpVideo();
     SDL_Quit();
     Surf_Display = nullptr;
+}
+
+void openPlayfield()
+{
+    reset();
+    openMask();
+    standInEffects();
+    ActiveHench = 0;
+    active_particles = 0;
+    lives = 3;
+    playerx = 300;
+    playery = 200;
+}
+
+void freshClock() { reset(now() + 10000000); }
+
+void press(SDLKey key) { keyAt(int(flips), key, true); }
+void release(SDLKey key) { keyAt(int(flips), key, false); }
+
+std::vector<StateRun> runsOf(const std::vector<Shown> &frames)
+{
+    std::vector<StateRun> runs;
+    for (size_t i = 0; i < frames.size(); i++) {
+        if (runs.empty() || runs.back().state != frames[i].state)
+            runs.push_back({frames[i].state, i, i});
+        runs.back().last = i;
+    }
+    return runs;
+}
+
+std::vector<int> statesOf(const std::vector<StateRun> &runs)
+{
+    std::vector<int> states;
+    for (const StateRun &r : runs)
+        states.push_back(r.state);
+    return states;
+}
+
+void Tour::go(const std::function<void(int state, int inRow)> &act)
+{
+    freshClock();
+    for (int *flag : {&CFIRE, &CUP, &CDOWN, &CLEFT, &CRIGHT, &CQUIT, &CFILL})
+        *flag = 0;
+    menu_index = 0;
+    int inRow = 0;
+    onFlip = [&] {
+        const int state = GameState;
+        inRow = (!frames.empty() && frames.back().state == state) ? inRow + 1 : 1;
+        frames.push_back({state, now(), musicLoads.empty() ? "" : musicLoads.back(), Music});
+        act(state, inRow);
+    };
+    result = runProgram(limit);
+    onFlip = nullptr;
+    // The program leaves its last tune loaded for the process's exit; the
+    // next run in this process would lose it.
+    if (Music)
+        StopMusic();
+    EXPECT_LT(flips, limit) << "the tour never reached its end";
+}
+
+Tour musicTour(int levelsWon)
+{
+    int menus = 0, levels = 0;
+    Tour t;
+    t.limit = 8000;
+    t.go([&](int state, int inRow) {
+        if (inRow == 1) {
+            if (state == STATE_MENU)
+                menus++;
+            if (state == STATE_LEVEL_START)
+                levels++;
+            if (state == STATE_NEW_GAME)
+                feedRand({menus == 1 ? 0 : 2});
+            if (state == STATE_LEVEL_OVER)
+                feedRand({3});
+        }
+        if (state == STATE_MENU && inRow == 3 && menus <= 2)
+            press(SDLK_LCTRL);
+        if (state == STATE_PLAYING && inRow == 1)
+            release(SDLK_LCTRL);
+        if (state == STATE_PLAYING && inRow == 3 && levels <= levelsWon)
+            dispPercent = 51;
+        if (state == STATE_PLAYING && inRow == 3 && levels == levelsWon + 1)
+            lives = 0;
+        if (state == STATE_PLAYING && inRow == 3 && levels == levelsWon + 2)
+            press(SDLK_ESCAPE);
+        if (state == STATE_MENU && inRow == 3 && menus == 3) {
+            release(SDLK_ESCAPE);
+            press(SDLK_ESCAPE);
+        }
+    });
+    return t;
 }
 
 int runProgram(long maxFlips)
@@ -350,7 +516,6 @@ Uint32 __wrap_SDL_GetTicks(void)
 
 void __wrap_SDL_Delay(Uint32 ms)
 {
-    lastDelay = ms;
     if (ms > longestDelay)
         longestDelay = ms;
     delayCalls++;
@@ -386,6 +551,11 @@ int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int li
         effectLog[effectsPlayed] = chunk;
     effectsPlayed++;
     lastEffect = chunk;
+    int slot = -1;
+    for (int i = 0; i < NUM_SOUNDS; i++)
+        if (chunk && chunk == soundEffects[i])
+            slot = i;
+    effectDigest = effectDigest * 31 + std::uint64_t(slot + 2);
     // A closed mixer has no channel to play on, and it would divide by its
     // zero channel count when checking a chunk it did not make.
     if (!Mix_QuerySpec(nullptr, nullptr, nullptr))

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -23,7 +24,6 @@ void setClock(Uint32 ms);
 Uint32 now();
 void advance(Uint32 ms);
 extern Uint32 workPerFlip;      // ms the clock moves at every flip: simulated work
-extern Uint32 lastDelay;        // the last SDL_Delay argument
 extern Uint32 longestDelay;     // the longest SDL_Delay since reset()
 extern long delayCalls;
 extern std::function<void(Uint32 ms)> onDelay;
@@ -44,6 +44,21 @@ extern long flips;
 extern std::function<void()> onFlip;   // runs before each flip reaches SDL
 std::uint64_t hashSurface(SDL_Surface *surface);
 std::uint64_t hashDisplay();
+// A digest of the game's logic: the state, the level, lives and counts, the
+// mask, the positions of the player, the boss, the henchmen and particles,
+// the menu, the held keys, and the effects and tunes asked for since
+// reset(). No display pixels, so that both SDL flavours and every CPU agree;
+// not `backy`, which follows the level picture's height, an artist's choice.
+std::uint64_t logicDigest();
+// At every `every`-th frame, folds logicDigest() into `trail`: a run's trail
+// stands for all it did. Whole runs keep theirs stored in their tests; a
+// change to the game's rules says so in its commit and brings the new values.
+void foldLogic(std::uint64_t &trail, long every = 8);
+// True while no test before this one has ended in this process: the game's
+// private timers and the unseeded rand() are then as a new process has
+// them, which stored digests assume. ctest gives every test a process of
+// its own; a whole test program run by hand compares only the first.
+bool freshProcess();
 // Saves the display as a BMP under the test's name; returns the path.
 std::string saveDisplay(const std::string &name);
 // The 16-bit display pixel at (x, y), and the display colour of an RGB triple.
@@ -82,6 +97,23 @@ std::string effectsHeard();
 // the library allocates there is its own business (sdl12-compat's flip
 // does); the heap watch tells it from the game's allocations by this.
 extern thread_local int inLibrary;
+
+// ---- Heap watch ---------------------------------------------------------------
+// The test programs' malloc family counts the calls made while the watch is
+// armed: on the thread that armed it (the game's) apart from the others
+// (SDL's audio thread), and there, those inside the library's per-frame
+// calls apart from the game's own.
+namespace heap {
+bool watched();     // false where a sanitizer or valgrind owns malloc
+void arm();         // counts from here, on this thread
+void disarm();
+struct Counts {
+    long game, library, otherThreads;
+};
+Counts counts();
+// Call stacks of the first few game allocations since the last arm().
+std::string describe();
+}  // namespace heap
 
 // ---- Music -----------------------------------------------------------------------
 // The file of every Mix_LoadMUS call since reset(), in order, whether or not
@@ -127,5 +159,49 @@ void close();
 // frames have been shown (then the state is forced to quit at the next
 // chance). Returns main's result.
 int runProgram(long maxFlips);
+
+// The playfield tests' start: a covered mask, stand-in effects, no
+// henchmen, no particles, three lives, and the player at (300, 200), on
+// covered ground away from everything.
+void openPlayfield();
+
+// ---- Tours of the whole program -----------------------------------------------
+// waitframe's deadline outlives a test when several run in one process; a
+// jump far ahead leaves any old deadline behind, like a long pause would.
+void freshClock();
+// A key pressed or released at the next poll.
+void press(SDLKey key);
+void release(SDLKey key);
+
+struct Shown {
+    int state;          // GameState when the frame reached the display
+    Uint32 tick;
+    std::string tune;   // the last music file asked for by then
+    Mix_Music *music;   // the tune loaded then
+};
+
+// Frames in a row that showed one state.
+struct StateRun {
+    int state;
+    size_t first, last;
+};
+std::vector<StateRun> runsOf(const std::vector<Shown> &frames);
+std::vector<int> statesOf(const std::vector<StateRun> &runs);
+
+// Runs the program from its start with no work per frame and logs every
+// frame. `act` runs in the flip hook with the state just shown and how many
+// frames in a row showed it, to script keys or force the game along.
+struct Tour {
+    std::vector<Shown> frames;
+    int result = 0;
+    long limit = 6000;
+    void go(const std::function<void(int state, int inRow)> &act);
+};
+
+// Two games: the first wins `levelsWon` levels and is lost in the next, the
+// second is left with Escape, then the program quits. rand() is fed where a
+// game tune may be drawn: 0 (track 1) as the first game starts, 2 (track 3)
+// as the second does, and 3 (track 4) at every level-over show.
+Tour musicTour(int levelsWon);
 
 }  // namespace harness

@@ -253,8 +253,7 @@ TEST_F(Audio, MissingTitleTuneComplainsEveryTimeAndStopIsHarmless)
 
 // ---- Effects --------------------------------------------------------------------
 
-const char *const effectFiles[NUM_SOUNDS] = {
-    "sound/blip1.wav", "sound/fill.wav", "sound/pop.wav", "sound/whirly.wav"};
+const char *const *const effectFiles = soundFiles;
 void (*const players[NUM_SOUNDS])() = {playBlip, playFill, playPop, playWhirly};
 
 // Lengths that tell the four effects apart once loaded.

@@ -12,6 +12,7 @@
 #include "sound.h"
 #include "update.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -34,11 +35,12 @@ using namespace harness;
 enum Damage { EMPTY, HALF, GARBAGE, ONE_PIXEL };
 const char *const damageName[] = {"Empty", "Half", "Garbage", "OnePixel"};
 
-const char *const startupPictures[] = {
-    "gfx/mainscroll.bmp", "gfx/ruzovadiv_16x16.bmp", "gfx/figure.bmp", "gfx/player.bmp",
-    "gfx/logo.bmp",       "gfx/text.bmp",            "gfx/boss.bmp",   "gfx/henchman.bmp",
-};
-const char *const levelPictures[] = {"gfx/background1.bmp", "gfx/background2.bmp", "gfx/background3.bmp"};
+std::string levelPicture(int level)
+{
+    char file[32];
+    std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, level);
+    return file;
+}
 
 struct BadCase {
     std::string file;
@@ -52,10 +54,10 @@ std::vector<BadCase> allCases()
 {
     std::vector<BadCase> cases;
     for (Damage d : {EMPTY, HALF, GARBAGE, ONE_PIXEL}) {
-        for (const char *f : startupPictures)
-            cases.push_back({f, d, d == ONE_PIXEL ? 0 : -1, 1, -1});
+        for (const PictureFile &f : STARTUP_PICTURES)
+            cases.push_back({f.path, d, d == ONE_PIXEL ? 0 : -1, 1, -1});
         for (int level = 1; level <= NUM_LEVELS; level++)
-            cases.push_back({levelPictures[level - 1], d, 0, level, -1});
+            cases.push_back({levelPicture(level), d, 0, level, -1});
         if (d == ONE_PIXEL)
             continue;
         // Two levels: a game tune, the level-over tune and a new game tune.

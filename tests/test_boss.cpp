@@ -14,13 +14,7 @@ class Boss : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        harness::reset();
-        harness::openMask();
-        harness::standInEffects();
-        ActiveHench = 0;
-        active_particles = 0;
-        playerx = 300;
-        playery = 200;
+        harness::openPlayfield();
     }
     void TearDown() override { harness::close(); }
 

@@ -32,7 +32,7 @@ void box()
     vline(120, 100, 120);
 }
 
-int count(Uint16 colour, int x0 = 0, int y0 = 0, int x1 = MASK_W - 1, int y1 = MASK_H - 1)
+int count(Uint16 colour, int x0 = 0, int y0 = 0, int x1 = SCREEN_W - 1, int y1 = SCREEN_H - 1)
 {
     int n = 0;
     for (int y = y0; y <= y1; y++)

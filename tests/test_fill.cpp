@@ -105,15 +105,15 @@ protected:
     {
         // Reference: a plain breadth-first fill on the saved mask.
         std::vector<char> inRegion(MASK_AREA, 0);
-        std::vector<int> queue{y * MASK_W + x};
+        std::vector<int> queue{y * SCREEN_W + x};
         inRegion[queue[0]] = 1;
         for (size_t i = 0; i < queue.size(); i++) {
-            const int px = queue[i] % MASK_W, py = queue[i] / MASK_W;
+            const int px = queue[i] % SCREEN_W, py = queue[i] / SCREEN_W;
             const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
             for (const auto &n : next) {
-                if (n[0] < 0 || n[0] >= MASK_W || n[1] < 0 || n[1] >= MASK_H)
+                if (n[0] < 0 || n[0] >= SCREEN_W || n[1] < 0 || n[1] >= SCREEN_H)
                     continue;
-                const int k = n[1] * MASK_W + n[0];
+                const int k = n[1] * SCREEN_W + n[0];
                 if (!inRegion[k] && before[k] == oldColour) {
                     inRegion[k] = 1;
                     queue.push_back(k);
@@ -125,7 +125,7 @@ protected:
         for (int k = 0; k < MASK_AREA; k++) {
             const Uint16 want = inRegion[k] ? newColour : before[k];
             if (pixels[k] != want && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << k % MASK_W << "," << k / MASK_W << ") is " << pixels[k]
+                ADD_FAILURE() << "pixel (" << k % SCREEN_W << "," << k / SCREEN_W << ") is " << pixels[k]
                               << ", expected " << want;
         }
         EXPECT_EQ(wrong, 0);

@@ -17,14 +17,7 @@ class Henchmen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        harness::reset();
-        harness::openMask();
-        harness::standInEffects();
-        ActiveHench = 0;
-        active_particles = 0;
-        lives = 3;
-        playerx = 300;      // on covered ground, away from everything
-        playery = 200;
+        harness::openPlayfield();
     }
     void TearDown() override { harness::close(); }
 

@@ -251,8 +251,8 @@ TEST_F(LevelSetUp, MissingLevelPictureIsReplacedByAPlainScreen)
 void expectStartRectangle(int x, int y, int w, int h)
 {
     int wrong = 0;
-    for (int py = 0; py < MASK_H; py++) {
-        for (int px = 0; px < MASK_W; px++) {
+    for (int py = 0; py < SCREEN_H; py++) {
+        for (int px = 0; px < SCREEN_W; px++) {
             const bool outer = px >= x && px < x + w && py >= y && py < y + h;
             const bool inner = px > x && px < x + w - 1 && py > y && py < y + h - 1;
             const Uint16 want = inner ? colour_reveal : outer ? colour_track : colour_hide;
@@ -276,6 +276,15 @@ TEST_F(LevelSetUp, StartRectangleFollowsTheFourDraws)
         {105, 79, 0, 0, 77, 50, 105, 79},
         {3, 3, 0, 0, 128, 88, 3, 3},
         {4, 77, 59, 0, 187, 51, 4, 77},
+        // Two wide or high: a solid bar of track, nothing uncovered.
+        {2, 10, 0, 0, 129, 85, 2, 10},
+        {10, 2, 0, 0, 125, 89, 10, 2},
+        {2, 2, 59, 59, 188, 148, 2, 2},
+        // Zero or one is raised to three on that axis only: one uncovered
+        // pixel across, walled in by track.
+        {0, 10, 0, 0, 128, 85, 3, 10},
+        {10, 1, 0, 0, 125, 88, 10, 3},
+        {1, 0, 0, 0, 128, 88, 3, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "draws " << c.w << " " << c.h << " " << c.dx << " " << c.dy);
@@ -308,7 +317,7 @@ TEST_F(LevelSetUp, TinyStartDrawsStillGiveAPlayableRectangle)
     // Widths or heights of 0 and 1 leave no room for a border around an
     // inside; whatever is drawn, play needs the player on the track, every
     // uncovered pixel walled in by track, and the count to match.
-    const int draws[][2] = {{0, 10}, {1, 10}, {10, 0}, {10, 1}, {0, 0}, {1, 1}, {0, 1}, {2, 2}, {106, 80}};
+    const int draws[][2] = {{0, 10}, {1, 10}, {10, 0}, {10, 1}, {0, 0}, {1, 1}, {0, 1}, {106, 80}};
     for (const auto &d : draws) {
         SCOPED_TRACE(::testing::Message() << "w " << d[0] << " h " << d[1]);
         harness::feedRand({d[0], d[1], 7, 50});
@@ -322,8 +331,8 @@ TEST_F(LevelSetUp, TinyStartDrawsStillGiveAPlayableRectangle)
         EXPECT_EQ(get_pixel16(int(playerx), int(playery)), colour_track);
 
         int white = 0, leaks = 0, others = 0;
-        for (int y = 0; y < MASK_H; y++) {
-            for (int x = 0; x < MASK_W; x++) {
+        for (int y = 0; y < SCREEN_H; y++) {
+            for (int x = 0; x < SCREEN_W; x++) {
                 const Uint16 p = get_pixel16(x, y);
                 if (p != colour_reveal) {
                     others += p != colour_hide && p != colour_track;

@@ -16,12 +16,13 @@
 
 namespace {
 
-// waitframe's deadline outlives a test when several run in one process; a
-// jump far ahead leaves any old deadline behind, like a long pause would.
-void freshClock()
-{
-    harness::reset(harness::now() + 10000000);
-}
+using harness::freshClock;
+using harness::press;
+using harness::release;
+using harness::runsOf;
+using harness::StateRun;
+using harness::statesOf;
+using harness::Tour;
 
 // ---- Frame pacing -------------------------------------------------------------
 
@@ -105,71 +106,6 @@ TEST(Pacing, NoWaitOutlastsAStepAcrossTheTickWrap)
 }
 
 // ---- The whole program ------------------------------------------------------------
-
-struct Shown {
-    int state;      // GameState when the frame reached the display
-    Uint32 tick;
-    std::string tune;   // the last music file asked for by then
-};
-
-struct StateRun {
-    int state;
-    size_t first, last;     // frames
-};
-
-std::vector<StateRun> runsOf(const std::vector<Shown> &frames)
-{
-    std::vector<StateRun> runs;
-    for (size_t i = 0; i < frames.size(); i++) {
-        if (runs.empty() || runs.back().state != frames[i].state)
-            runs.push_back({frames[i].state, i, i});
-        runs.back().last = i;
-    }
-    return runs;
-}
-
-std::vector<int> statesOf(const std::vector<StateRun> &runs)
-{
-    std::vector<int> states;
-    for (const StateRun &r : runs)
-        states.push_back(r.state);
-    return states;
-}
-
-// Runs the program from its start with no work per frame and logs every
-// frame. `act` runs in the flip hook with the state just shown and how many
-// frames in a row showed it, to script keys or force the game along.
-struct Tour {
-    std::vector<Shown> frames;
-    int result = 0;
-    long limit = 6000;
-
-    void go(const std::function<void(int state, int inRow)> &act)
-    {
-        freshClock();
-        for (int *flag : {&CFIRE, &CUP, &CDOWN, &CLEFT, &CRIGHT, &CQUIT, &CFILL})
-            *flag = 0;
-        menu_index = 0;
-        int inRow = 0;
-        harness::onFlip = [&] {
-            const int state = GameState;
-            inRow = (!frames.empty() && frames.back().state == state) ? inRow + 1 : 1;
-            frames.push_back({state, harness::now(),
-                              harness::musicLoads.empty() ? "" : harness::musicLoads.back()});
-            act(state, inRow);
-        };
-        result = harness::runProgram(limit);
-        harness::onFlip = nullptr;
-        // The program leaves its last tune loaded for the process's exit;
-        // the next run in this process would lose it.
-        if (Music)
-            StopMusic();
-        EXPECT_LT(harness::flips, limit) << "the tour never reached its end";
-    }
-};
-
-void press(SDLKey key) { harness::keyAt(int(harness::flips), key, true); }
-void release(SDLKey key) { harness::keyAt(int(harness::flips), key, false); }
 
 TEST(StateMachine, TourThroughEveryStateWithTimedPhases)
 {
@@ -364,51 +300,17 @@ TEST(StateMachine, QuitChosenInMenuIsRenderedAndWaitedForBeforeCleanUp)
 
 // ---- Music schedule --------------------------------------------------------------
 
-const char *const intro = "sound/vusk_-_no-mercy.mod";
-const char *const calm = "sound/elysium.mod";
-const char *const beyond = "sound/beyond_music.mod";
-const char *const enigma = "sound/enigma.mod";
-const char *const stardust = "sound/stardstm.mod";
+const char *const intro = musicFiles[0];
+const char *const beyond = musicFiles[1];
+const char *const enigma = musicFiles[3];
+const char *const stardust = musicFiles[4];
+const char *const calm = musicFiles[5];
 
-// Two games: the first wins a level and loses in the next, the second is
-// left with Escape. The game tunes are picked by feeding rand() just before
-// the music is chosen: 0 -> beyond, 3 -> stardust, 2 -> enigma.
-Tour musicTour()
-{
-    int menus = 0, levels = 0;
-    Tour t;
-    t.go([&](int state, int inRow) {
-        if (inRow == 1) {
-            if (state == STATE_MENU)
-                menus++;
-            if (state == STATE_LEVEL_START)
-                levels++;
-            if (state == STATE_NEW_GAME)
-                harness::feedRand({menus == 1 ? 0 : 2});
-            if (state == STATE_LEVEL_OVER)
-                harness::feedRand({3});
-        }
-        if (state == STATE_MENU && inRow == 3 && menus <= 2)
-            press(SDLK_LCTRL);
-        if (state == STATE_PLAYING && inRow == 1)
-            release(SDLK_LCTRL);
-        if (state == STATE_PLAYING && inRow == 3 && levels == 1)
-            dispPercent = 51;
-        if (state == STATE_PLAYING && inRow == 3 && levels == 2)
-            lives = 0;
-        if (state == STATE_PLAYING && inRow == 3 && levels == 3)
-            press(SDLK_ESCAPE);
-        if (state == STATE_MENU && inRow == 3 && menus == 3) {
-            release(SDLK_ESCAPE);
-            press(SDLK_ESCAPE);
-        }
-    });
-    return t;
-}
-
+// Two games: the first wins a level and is lost in the next, the second is
+// left with Escape; the game tunes are picked by feeding rand().
 TEST(MusicSchedule, EveryLevelStartsANewTuneAndShowsPlayTheCalmOne)
 {
-    const Tour t = musicTour();
+    const Tour t = harness::musicTour(1);
     EXPECT_EQ(t.result, 0);
     EXPECT_EQ(harness::musicLoads,
               (std::vector<std::string>{intro, beyond, calm, stardust, calm, enigma, intro}));

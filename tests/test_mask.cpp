@@ -33,7 +33,7 @@ TEST_F(Mask, NewGameMapsCoveredUncoveredAndTrackColours)
 
 TEST_F(Mask, PixelsArePackedRowsOfThreeHundredTwenty)
 {
-    ASSERT_EQ(Surf_Reveal->pitch, MASK_W * 2);
+    ASSERT_EQ(Surf_Reveal->pitch, SCREEN_W * 2);
     put_pixel16(7, 5, colour_track);
     put_pixel16(319, 239, colour_reveal);
     const Uint8 *base = static_cast<const Uint8 *>(Surf_Reveal->pixels);

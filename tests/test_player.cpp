@@ -17,14 +17,9 @@ class Player : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        harness::reset();
-        harness::openMask();
-        harness::standInEffects();
+        harness::openPlayfield();
         numPixelFill = 0;
         percent = 0;
-        ActiveHench = 0;
-        active_particles = 0;
-        lives = 3;
         hold(NONE);
     }
     void TearDown() override { harness::close(); }
@@ -65,8 +60,8 @@ protected:
     // The line-stack entry at `index`, decoded.
     static void stackPoint(int index, int *x, int *y)
     {
-        *x = stack[index] / MASK_H;
-        *y = stack[index] % MASK_H;
+        *x = stack[index] / SCREEN_H;
+        *y = stack[index] % SCREEN_H;
     }
 };
 

@@ -14,125 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <execinfo.h>
-#include <pthread.h>
 #include <memory>
 #include <random>
 #include <string>
-
-// ---- Heap watch -------------------------------------------------------------
-// The test program's own malloc family forwards to glibc and counts the calls
-// made while `armed`, on the main thread (the game's) apart from the others
-// (SDL's audio thread). ASan owns malloc in the sanitizer build, so there the
-// watch is left out.
-#if defined(__SANITIZE_ADDRESS__)
-#define SOAK_WATCH_HEAP 0
-#else
-#define SOAK_WATCH_HEAP 1
-#endif
-
-// Valgrind puts its own malloc in place of the one below.
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#define SOAK_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
-#else
-#define SOAK_UNDER_VALGRIND false
-#endif
-
-namespace heapwatch {
-
-constexpr int kTraces = 6;
-constexpr int kDepth = 24;
-
-std::atomic<bool> armed{false};
-std::atomic<long> mainCalls{0};
-std::atomic<long> otherCalls{0};
-std::atomic<long> libraryCalls{0};     // inside the library's per-frame calls
-pthread_t mainThread;
-// Call stacks of the first main-thread allocations since the last mark.
-void *trace[kTraces][kDepth];
-int traceDepth[kTraces];
-int traces = 0;
-static __thread bool inside;   // backtrace() may allocate the first time
-
-[[maybe_unused]] static void note()
-{
-    if (!armed.load(std::memory_order_relaxed) || inside)
-        return;
-    if (!pthread_equal(pthread_self(), mainThread)) {
-        otherCalls++;
-        return;
-    }
-    if (harness::inLibrary > 0) {
-        libraryCalls++;
-        return;
-    }
-    mainCalls++;
-    if (traces < kTraces) {
-        inside = true;
-        traceDepth[traces] = backtrace(trace[traces], kDepth);
-        traces++;
-        inside = false;
-    }
-}
-
-}  // namespace heapwatch
-
-#if SOAK_WATCH_HEAP
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *old, size_t size);
-void *__libc_memalign(size_t alignment, size_t size);
-void __libc_free(void *block);
-
-void *malloc(size_t size) noexcept
-{
-    heapwatch::note();
-    return __libc_malloc(size);
-}
-
-void *calloc(size_t count, size_t size) noexcept
-{
-    heapwatch::note();
-    return __libc_calloc(count, size);
-}
-
-void *realloc(void *old, size_t size) noexcept
-{
-    heapwatch::note();
-    return __libc_realloc(old, size);
-}
-
-void *memalign(size_t alignment, size_t size) noexcept
-{
-    heapwatch::note();
-    return __libc_memalign(alignment, size);
-}
-
-void *aligned_alloc(size_t alignment, size_t size) noexcept
-{
-    heapwatch::note();
-    return __libc_memalign(alignment, size);
-}
-
-int posix_memalign(void **out, size_t alignment, size_t size) noexcept
-{
-    heapwatch::note();
-    void *block = __libc_memalign(alignment, size);
-    if (!block)
-        return ENOMEM;
-    *out = block;
-    return 0;
-}
-
-void free(void *block) noexcept { __libc_free(block); }
-}
-#endif
 
 namespace {
 
@@ -151,10 +37,10 @@ struct Point {
 
 Uint16 maskAt(int x, int y)
 {
-    return static_cast<const Uint16 *>(Surf_Reveal->pixels)[y * MASK_W + x];
+    return static_cast<const Uint16 *>(Surf_Reveal->pixels)[y * SCREEN_W + x];
 }
 
-bool inMask(int x, int y) { return x >= 0 && x < MASK_W && y >= 0 && y < MASK_H; }
+bool inMask(int x, int y) { return x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H; }
 
 // Plays through key events only: it reads the screen state the way a player
 // looks at the screen, and answers each frame with presses and releases that
@@ -222,20 +108,20 @@ struct RandomPlayer {
         const Uint16 *px = static_cast<const Uint16 *>(Surf_Reveal->pixels);
         const unsigned lineMark = ++stampCount;
         for (int i = 0; i < n; i++)
-            seen[line[i].y * MASK_W + line[i].x] = lineMark;
+            seen[line[i].y * SCREEN_W + line[i].x] = lineMark;
         const Point end = line[n - 1], before = line[n - 2];
         const int dx = end.x - before.x, dy = end.y - before.y;
         const int ax = end.x - dx - dy, ay = end.y - dy - dx;
         const int bx = end.x - dx + dy, by = end.y - dy + dx;
         auto open = [&](int j) { return px[j] == colour_hide && seen[j] < lineMark; };
-        if (!inMask(ax, ay) || !inMask(bx, by) || !open(ay * MASK_W + ax) || !open(by * MASK_W + bx))
+        if (!inMask(ax, ay) || !inMask(bx, by) || !open(ay * SCREEN_W + ax) || !open(by * SCREEN_W + bx))
             return 0;
         const unsigned markA = ++stampCount, markB = ++stampCount;
         int *qa = searchA, *qb = searchB;
         int headA = 0, tailA = 0, headB = 0, tailB = 0;
-        qa[tailA++] = ay * MASK_W + ax;
+        qa[tailA++] = ay * SCREEN_W + ax;
         seen[qa[0]] = markA;
-        qb[tailB++] = by * MASK_W + bx;
+        qb[tailB++] = by * SCREEN_W + bx;
         seen[qb[0]] = markB;
         for (;;) {
             for (int side = 0; side < 2; side++) {
@@ -246,9 +132,9 @@ struct RandomPlayer {
                 if (head == tail)
                     return tail;
                 const int i = q[head++];
-                const int cx = i % MASK_W, cy = i / MASK_W;
-                const int next[4] = {cx > 0 ? i - 1 : -1, cx < MASK_W - 1 ? i + 1 : -1,
-                                     cy > 0 ? i - MASK_W : -1, cy < MASK_H - 1 ? i + MASK_W : -1};
+                const int cx = i % SCREEN_W, cy = i / SCREEN_W;
+                const int next[4] = {cx > 0 ? i - 1 : -1, cx < SCREEN_W - 1 ? i + 1 : -1,
+                                     cy > 0 ? i - SCREEN_W : -1, cy < SCREEN_H - 1 ? i + SCREEN_W : -1};
                 for (int j : next) {
                     if (j < 0)
                         continue;
@@ -276,7 +162,7 @@ struct RandomPlayer {
         out[n++] = s;
         Point q = s;
         for (int run = 0; run < runs; run++) {
-            const int length = run == runs - 1 ? MASK_W : 2 + roll(run == 0 ? 120 : 300);
+            const int length = run == runs - 1 ? SCREEN_W : 2 + roll(run == 0 ? 120 : 300);
             for (int i = 0; i < length; i++) {
                 q = {q.x + dirs[dir][0], q.y + dirs[dir][1]};
                 if (!inMask(q.x, q.y) || n >= room)
@@ -301,18 +187,18 @@ struct RandomPlayer {
         // Breadth-first over the track from the player, up to 150 steps out.
         const unsigned stamp = ++stampCount;
         int head = 0, tail = 0;
-        queue[tail++] = p.y * MASK_W + p.x;
+        queue[tail++] = p.y * SCREEN_W + p.x;
         seen[queue[0]] = stamp;
         distance[queue[0]] = 0;
         while (head < tail) {
             const int i = queue[head++];
             if (distance[i] >= 150)
                 continue;
-            const int cx = i % MASK_W, cy = i / MASK_W;
-            const int next[4] = {cx > 0 ? i - 1 : -1, cx < MASK_W - 1 ? i + 1 : -1, cy > 0 ? i - MASK_W : -1,
-                                 cy < MASK_H - 1 ? i + MASK_W : -1};
+            const int cx = i % SCREEN_W, cy = i / SCREEN_W;
+            const int next[4] = {cx > 0 ? i - 1 : -1, cx < SCREEN_W - 1 ? i + 1 : -1, cy > 0 ? i - SCREEN_W : -1,
+                                 cy < SCREEN_H - 1 ? i + SCREEN_W : -1};
             for (int j : next) {
-                if (j >= 0 && seen[j] != stamp && maskAt(j % MASK_W, j / MASK_W) == colour_track) {
+                if (j >= 0 && seen[j] != stamp && maskAt(j % SCREEN_W, j / SCREEN_W) == colour_track) {
                     seen[j] = stamp;
                     distance[j] = distance[i] + 1;
                     cameFrom[j] = i;
@@ -327,7 +213,7 @@ struct RandomPlayer {
         static Point line[kPath];
         for (int attempt = 0; attempt < 200; attempt++) {
             const int start = attempt == 0 ? queue[0] : queue[roll(reachable)];
-            const int n = randomLine({start % MASK_W, start / MASK_W}, line, kPath - 160);
+            const int n = randomLine({start % SCREEN_W, start / SCREEN_W}, line, kPath - 160);
             if (n == 0)
                 continue;
             const int g = gain(line, n);
@@ -346,7 +232,7 @@ struct RandomPlayer {
         // The trip along the track, then the line.
         const int trip = distance[bestStart];
         for (int i = bestStart, k = trip; k >= 0; k--, i = k > 0 ? cameFrom[i] : queue[0])
-            path[k] = {i % MASK_W, i / MASK_W};
+            path[k] = {i % SCREEN_W, i / SCREEN_W};
         for (int i = 1; i < bestLength; i++)
             path[trip + i] = path[kPath - 1 - i];
         pathLength = trip + bestLength;
@@ -445,16 +331,16 @@ struct RandomPlayer {
 
 // ---- The soak ------------------------------------------------------------------
 
-struct Tally {
-    long frames = 0, runs = 0, games = 0, levelsStarted = 0, levelsWon = 0, gamesLost = 0;
-    long quitsToMenu = 0, linesClosed = 0, henchmenSeen = 0, maxParticles = 0;
-    int highestLevelNumber = 0, mostLevelsInOneGame = 0, levelsThisGame = 0;
-    long steadyFrames = 0, steadyAllocations = 0, changeAllocations = 0;
-    long otherThreadAllocations = 0;
-    long libraryAllocations = 0;    // inside the flip, the poll, an effect's start
-    long assistedLevels = 0;
-    // Display and mask every 1000 frames: equal digests, equal runs.
-    std::uint64_t digest = 0;
+// The logic digest, folded every 1000 frames, as it stands at these frames.
+// Any change to the game's rules, its random draws or the random player moves
+// them: such a change says so in its commit and brings the new values.
+struct Checkpoint {
+    long frame;
+    std::uint64_t digest;
+};
+constexpr Checkpoint kCheckpoints[] = {
+    {20000, 0xe0c29078673facd4ull},
+    {200000, 0xff43c52e2e8a220aull},
 };
 
 long soakFrames()
@@ -465,108 +351,144 @@ long soakFrames()
 
 bool isPhase(int s) { return s == STATE_LEVEL_START || s == STATE_LEVEL_OVER || s == STATE_GAME_OVER_WAIT; }
 
-std::string describeTraces()
-{
-    std::string out;
-    for (int i = 0; i < heapwatch::traces; i++) {
-        char **names = backtrace_symbols(heapwatch::trace[i], heapwatch::traceDepth[i]);
-        out += "allocation " + std::to_string(i) + ":\n";
-        for (int j = 0; names && j < heapwatch::traceDepth[i]; j++)
-            out += std::string("    ") + names[j] + "\n";
-        std::free(names);
-    }
-    return out;
-}
+// One soak: the program run over and over with the random player until the
+// frames are done. At every flip it counts what happened, checks the game's
+// invariants, watches the heap and lets the player answer.
+class Soak {
+public:
+    explicit Soak(long length) : target(length), owned(std::make_unique<RandomPlayer>(20240611u)) {}
 
-TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
-{
-    const long target = soakFrames();
-    reset();
-    heapwatch::mainThread = pthread_self();
+    void run()
     {
-        void *warm[4];
-        backtrace(warm, 4);
+        reset();
+        onFlip = [this] { atFlip(); };
+        while (flips < target && failures == 0) {
+            before1 = before2 = -1;
+            maskLive = false;
+            // A new run of the program starts with no key held, as a new process would.
+            CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
+            const int result = runProgram(target);
+            heap::disarm();
+            runs++;
+            // The game leaves its last tune loaded at exit, for the end of the
+            // process to take; the next run in this process would lose it.
+            if (Music)
+                StopMusic();
+            if (result != 0)
+                fail("run " + std::to_string(runs) + " ended with " + std::to_string(result));
+        }
+        onFlip = nullptr;
+        frames = flips;
     }
 
-    auto owned = std::make_unique<RandomPlayer>(20240611u);   // too big for the stack
-    RandomPlayer &player = *owned;
-    std::mt19937 workRng(7u);
-    Tally t;
-    int before1 = -1, before2 = -1;   // the state at the last two flips
-    bool maskLive = false;            // a level was set up in this run
+    void report() const
+    {
+        std::printf("soak: %ld frames in %ld runs; %ld games, %ld levels started, %ld won (%ld assisted), "
+                    "%ld games lost, %ld quits to the menu, %ld lines closed; highest level %d, most levels "
+                    "in one game %d; %ld frames with henchmen, at most %ld particles\n",
+                    frames, runs, games, levelsStarted, levelsWon, assistedLevels, gamesLost, quitsToMenu,
+                    linesClosed, highestLevelNumber, mostLevelsInOneGame, henchmenSeen, maxParticles);
+        for (const auto &[frame, value] : digests)
+            std::printf("soak: logic digest at frame %ld: 0x%016llxull\n", frame,
+                        static_cast<unsigned long long>(value));
+        std::printf("heap: %ld allocations in %ld running frames, %ld in state changes, %ld on other threads, "
+                    "%ld by the library inside its per-frame calls%s\n",
+                    steadyAllocations, steadyFrames, changeAllocations, otherThreadAllocations,
+                    libraryAllocations, heap::watched() ? "" : " (not watched: the sanitizer or valgrind owns malloc)");
+    }
+
+    const long target;
+    long frames = 0, runs = 0, games = 0, levelsStarted = 0, levelsWon = 0, gamesLost = 0;
+    long quitsToMenu = 0, linesClosed = 0, henchmenSeen = 0, maxParticles = 0, assistedLevels = 0;
+    int highestLevelNumber = 0, mostLevelsInOneGame = 0;
+    long steadyFrames = 0, steadyAllocations = 0, changeAllocations = 0;
+    long otherThreadAllocations = 0, libraryAllocations = 0;
+    std::string steadyAllocationTraces;
     long failures = 0;
     std::string firstFailure;
-    std::string steadyAllocationTraces;
-    long markMain = 0, markOther = 0, markLibrary = 0;
-    int lastFill = 0;
+    std::vector<std::pair<long, std::uint64_t>> digests;   // at each checkpoint reached
 
-    auto fail = [&](const std::string &what) {
+private:
+    void fail(const std::string &what)
+    {
         if (failures++ == 0)
             firstFailure = "frame " + std::to_string(flips) + " state " + std::to_string(GameState) + ": " + what;
-    };
+    }
 
-    auto checkMaskRows = [&](int fromRow, int rows) {
-        const Uint16 *px = static_cast<const Uint16 *>(Surf_Reveal->pixels);
-        for (int i = fromRow * MASK_W, end = (fromRow + rows) * MASK_W; i < end; i++) {
-            const Uint16 c = px[i];
-            if (c != colour_hide && c != colour_reveal && c != colour_track) {
-                fail("mask pixel " + std::to_string(i % MASK_W) + "," + std::to_string(i / MASK_W) +
-                     " holds " + std::to_string(c));
-                return;
-            }
-        }
-    };
-
-    onFlip = [&] {
-        heapwatch::armed = false;
+    void atFlip()
+    {
+        heap::disarm();
         const int s = GameState;
+        countAllocations(s);
+        countWhatHappened(s);
+        checkInvariants(s);
+        checkMask();
+        foldDigest();
+        assist(s);
+        answer(s);
+        if (failures > 0)
+            GameState = STATE_QUIT;
+        before2 = before1;
+        before1 = s;
+        mark = heap::counts();
+        heap::arm();
+    }
 
-        // The frame since the last flip ran no state change (no picture or
-        // tune loaded) when it was a menu or play pass, other than the play
-        // pass that quits to the menu and restarts the intro tune, or a later
-        // frame of a timed phase.
+    // The frame since the last flip ran no state change (no picture or tune
+    // loaded) when it was a menu or play pass, other than the play pass that
+    // quits to the menu and restarts the intro tune, or a later frame of a
+    // timed phase. Such a frame must not allocate.
+    void countAllocations(int s)
+    {
+        const heap::Counts now = heap::counts();
+        const long allocations = now.game - mark.game;
         const bool steady = before1 == STATE_MENU || (before1 == STATE_PLAYING && s != STATE_MENU) ||
                             (isPhase(s) && before1 == s && before2 == s);
-        const long allocations = heapwatch::mainCalls - markMain;
         if (steady) {
-            t.steadyFrames++;
-            t.steadyAllocations += allocations;
+            steadyFrames++;
+            steadyAllocations += allocations;
             if (allocations > 0 && steadyAllocationTraces.empty())
-                steadyAllocationTraces = "state " + std::to_string(before1) + " -> " + std::to_string(s) +
-                                         "\n" + describeTraces();
+                steadyAllocationTraces =
+                    "state " + std::to_string(before1) + " -> " + std::to_string(s) + "\n" + heap::describe();
         } else {
-            t.changeAllocations += allocations;
+            changeAllocations += allocations;
         }
-        t.otherThreadAllocations += heapwatch::otherCalls - markOther;
-        t.libraryAllocations += heapwatch::libraryCalls - markLibrary;
+        otherThreadAllocations += now.otherThreads - mark.otherThreads;
+        libraryAllocations += now.library - mark.library;
+    }
 
-        // What happened in the game.
+    void countWhatHappened(int s)
+    {
         if (s == STATE_NEW_GAME && before1 != s) {
-            t.games++;
-            t.levelsThisGame = 0;
+            games++;
+            levelsThisGame = 0;
         }
         if (s == STATE_LEVEL_START && before1 != s) {
-            t.levelsStarted++;
-            t.levelsThisGame++;
-            if (t.levelsThisGame > t.mostLevelsInOneGame)
-                t.mostLevelsInOneGame = t.levelsThisGame;
+            levelsStarted++;
+            levelsThisGame++;
+            if (levelsThisGame > mostLevelsInOneGame)
+                mostLevelsInOneGame = levelsThisGame;
             maskLive = true;
         }
         if (s == STATE_LEVEL_OVER && before1 != s)
-            t.levelsWon++;
+            levelsWon++;
         if (s == STATE_GAME_OVER && before1 != s)
-            t.gamesLost++;
+            gamesLost++;
         if (s == STATE_MENU && before1 == STATE_PLAYING)
-            t.quitsToMenu++;
+            quitsToMenu++;
         if (s == STATE_PLAYING && before1 == STATE_PLAYING && numPixelFill > lastFill)
-            t.linesClosed++;
+            linesClosed++;
         lastFill = numPixelFill;
-        if (active_particles > t.maxParticles)
-            t.maxParticles = active_particles;
+        if (active_particles > maxParticles)
+            maxParticles = active_particles;
         if (ActiveHench > 0)
-            t.henchmenSeen++;
+            henchmenSeen++;
+        if ((s == STATE_PLAYING || s == STATE_LEVEL_START) && level > highestLevelNumber)
+            highestLevelNumber = level;
+    }
 
-        // Invariants.
+    void checkInvariants(int s)
+    {
         if (ActiveHench < 0 || ActiveHench > MAX_HENCHMEN)
             fail("ActiveHench " + std::to_string(ActiveHench));
         if (active_particles < 0 || active_particles > MAX_PARTICLES)
@@ -577,12 +499,8 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
             fail("lives " + std::to_string(lives));
         if (dispPercent > percent)
             fail("dispPercent " + std::to_string(dispPercent) + " above percent " + std::to_string(percent));
-        if (s == STATE_PLAYING || s == STATE_LEVEL_START) {
-            if (level < 1 || level > NUM_LEVELS)
-                fail("level " + std::to_string(level));
-            if (level > t.highestLevelNumber)
-                t.highestLevelNumber = level;
-        }
+        if ((s == STATE_PLAYING || s == STATE_LEVEL_START) && (level < 1 || level > NUM_LEVELS))
+            fail("level " + std::to_string(level));
         if (s == STATE_PLAYING) {
             const int x = int(playerx), y = int(playery);
             if (float(x) != playerx || float(y) != playery || !inMask(x, y))
@@ -590,31 +508,54 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
             else if (stackPointer == 0 && maskAt(x, y) != colour_track)
                 fail("player off the track at " + std::to_string(x) + "," + std::to_string(y));
         }
-        if (flips % 1000 == 0)
-            t.digest = t.digest * 31 + hashDisplay();
-        if (maskLive) {
-            if (flips % 1000 == 0) {
-                checkMaskRows(0, MASK_H);
-                t.digest = t.digest * 31 + hashSurface(Surf_Reveal);
-            }
-            else {
-                checkMaskRows(int(flips % 60) * 4, 4);
+    }
+
+    // Every mask pixel holds one of the three colours: four rows a frame,
+    // the whole mask every 1000 frames.
+    void checkMask()
+    {
+        if (!maskLive)
+            return;
+        const int from = flips % 1000 == 0 ? 0 : int(flips % 60) * 4;
+        const int rows = flips % 1000 == 0 ? SCREEN_H : 4;
+        for (int i = from * SCREEN_W, end = (from + rows) * SCREEN_W; i < end; i++) {
+            const Uint16 c = maskAt(i % SCREEN_W, i / SCREEN_W);
+            if (c != colour_hide && c != colour_reveal && c != colour_track) {
+                fail("mask pixel " + std::to_string(i % SCREEN_W) + "," + std::to_string(i / SCREEN_W) +
+                     " holds " + std::to_string(c));
+                return;
             }
         }
+    }
 
-        // The assist: the random player seldom uncovers half a level before
-        // the henchmen take its lives, so in every other level, once real
-        // captures reach 25 %, the soak counts enough further pixels as
-        // uncovered (through IncPercent, so the count and `percent` agree) to
-        // make 51 %; the game's own quarter-second step then carries
-        // `dispPercent` up and ends the level.
-        if (s == STATE_PLAYING && t.levelsStarted % 2 == 0 && percent >= 25 && percent <= WIN_PERCENT) {
+    void foldDigest()
+    {
+        if (flips % 1000 != 0)
+            return;
+        digest = digest * 31 + logicDigest();
+        for (const Checkpoint &c : kCheckpoints)
+            if (flips == c.frame)
+                digests.push_back({c.frame, digest});
+    }
+
+    // The random player seldom uncovers half a level before the henchmen
+    // take its lives, so in every other level, once real captures reach
+    // 25 %, the soak counts enough further pixels as uncovered (through
+    // IncPercent, so the count and `percent` agree) to make 51 %; the game's
+    // own quarter-second step then carries `dispPercent` up and ends the level.
+    void assist(int s)
+    {
+        if (s == STATE_PLAYING && levelsStarted % 2 == 0 && percent >= 25 && percent <= WIN_PERCENT) {
             IncPercent(MASK_AREA * (WIN_PERCENT + 1) / 100 + 100 - numPixelFill);
             lastFill = numPixelFill;    // not a line
-            t.assistedLevels++;
+            assistedLevels++;
         }
+    }
 
-        // The player's answer, and some simulated work for the next frame.
+    // The player's answer, and some simulated work for the next frame.
+    void answer(int s)
+    {
+        RandomPlayer &player = *owned;
         if (s == STATE_PLAYING)
             player.playFrame();
         else if (s == STATE_MENU)
@@ -622,86 +563,74 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
         else if (player.chance(400))
             player.noise();
         workPerFlip = workRng() % 4 == 0 ? workRng() % 24 : 0;
-
-        if (failures > 0)
-            GameState = STATE_QUIT;
-        before2 = before1;
-        before1 = s;
-        markMain = heapwatch::mainCalls;
-        markOther = heapwatch::otherCalls;
-        markLibrary = heapwatch::libraryCalls;
-        heapwatch::traces = 0;
-        heapwatch::armed = true;
-    };
-
-    while (flips < target && failures == 0) {
-        before1 = before2 = -1;
-        maskLive = false;
-        // A new run of the program starts with no key held, as a new process would.
-        CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
-        const int result = runProgram(target);
-        heapwatch::armed = false;
-        t.runs++;
-        // The game leaves its last tune loaded at exit, for the end of the
-        // process to take; the next run in this process would lose it.
-        if (Music)
-            StopMusic();
-        ASSERT_EQ(result, 0) << "run " << t.runs << " ended with " << result;
     }
-    onFlip = nullptr;
-    t.frames = flips;
 
-    std::printf("soak: %ld frames in %ld runs; %ld games, %ld levels started, %ld won (%ld assisted), "
-                "%ld games lost, %ld quits to the menu, %ld lines closed; highest level %d, most levels in one "
-                "game %d; %ld frames with henchmen, at most %ld particles; digest %016llx\n",
-                t.frames, t.runs, t.games, t.levelsStarted, t.levelsWon, t.assistedLevels, t.gamesLost, t.quitsToMenu,
-                t.linesClosed, t.highestLevelNumber, t.mostLevelsInOneGame, t.henchmenSeen, t.maxParticles,
-                static_cast<unsigned long long>(t.digest));
-    const bool watched = SOAK_WATCH_HEAP && !SOAK_UNDER_VALGRIND;
-    std::printf("heap: %ld allocations in %ld running frames, %ld in state changes, %ld on other threads, "
-                "%ld by the library inside its per-frame calls%s\n",
-                t.steadyAllocations, t.steadyFrames, t.changeAllocations, t.otherThreadAllocations,
-                t.libraryAllocations, watched ? "" : " (not watched: the sanitizer or valgrind owns malloc)");
+    std::unique_ptr<RandomPlayer> owned;   // too big for the stack
+    std::mt19937 workRng{7u};
+    int before1 = -1, before2 = -1;        // the state at the last two flips
+    bool maskLive = false;                 // a level was set up in this run
+    int levelsThisGame = 0;
+    int lastFill = 0;
+    heap::Counts mark = {0, 0, 0};
+    std::uint64_t digest = 0;
+};
 
-    EXPECT_EQ(failures, 0) << firstFailure;
-    EXPECT_GE(t.frames, target);
-    EXPECT_EQ(t.steadyAllocations, 0) << steadyAllocationTraces;
+TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
+{
+    Soak soak(soakFrames());
+    soak.run();
+    soak.report();
+
+    EXPECT_EQ(soak.failures, 0) << soak.firstFailure;
+    EXPECT_GE(soak.frames, soak.target);
+    EXPECT_EQ(soak.steadyAllocations, 0) << soak.steadyAllocationTraces;
+    if (heap::watched()) {
+        EXPECT_GT(soak.changeAllocations, 0) << "the heap watch saw no loads at all";
+    }
     // The random player reaches deep enough to be worth its time.
-    if (target >= 200000) {
-        EXPECT_GE(t.games, 20);
-        EXPECT_GE(t.levelsWon, 10);
-        EXPECT_EQ(t.highestLevelNumber, NUM_LEVELS);
-        EXPECT_GE(t.linesClosed, 300);
-        EXPECT_GE(t.quitsToMenu, 3);
-        EXPECT_GE(t.runs, 2);
+    if (soak.target >= 200000) {
+        EXPECT_GE(soak.games, 20);
+        EXPECT_GE(soak.levelsWon, 10);
+        EXPECT_EQ(soak.highestLevelNumber, NUM_LEVELS);
+        EXPECT_GE(soak.linesClosed, 300);
+        EXPECT_GE(soak.quitsToMenu, 3);
+        EXPECT_GE(soak.runs, 2);
     }
-    if (watched) {
-        EXPECT_GT(t.changeAllocations, 0) << "the heap watch saw no loads at all";
+    // The same play as ever, on every SDL and every CPU.
+    if (!harness::freshProcess())
+        return;
+    size_t reached = 0;
+    for (const Checkpoint &c : kCheckpoints) {
+        if (soak.frames < c.frame)
+            continue;
+        ASSERT_LT(reached, soak.digests.size());
+        EXPECT_EQ(soak.digests[reached].second, c.digest) << "logic digest at frame " << c.frame;
+        reached++;
     }
+    EXPECT_GT(reached, 0u) << "the soak was shorter than the first checkpoint";
 }
 
 // The watch itself: an allocation of the game's own is counted as one even
 // between two of the library's calls, one inside such a call is not.
 TEST(Soak, HeapWatchTellsTheGameFromTheLibrary)
 {
-    if (!SOAK_WATCH_HEAP || SOAK_UNDER_VALGRIND)
+    if (!heap::watched())
         GTEST_SKIP() << "the sanitizer or valgrind owns malloc";
-    heapwatch::mainThread = pthread_self();
     void *(*volatile allocate)(size_t) = std::malloc;   // not folded away
-    const long game = heapwatch::mainCalls, library = heapwatch::libraryCalls;
+    const heap::Counts before = heap::counts();
 
-    heapwatch::armed = true;
+    heap::arm();
     void *own = allocate(64);
-    harness::inLibrary++;
+    inLibrary++;
     void *theirs = allocate(64);
-    harness::inLibrary--;
-    heapwatch::armed = false;
-    heapwatch::traces = 0;
+    inLibrary--;
+    heap::disarm();
     std::free(own);
     std::free(theirs);
 
-    EXPECT_EQ(heapwatch::mainCalls - game, 1);
-    EXPECT_EQ(heapwatch::libraryCalls - library, 1);
+    const heap::Counts after = heap::counts();
+    EXPECT_EQ(after.game - before.game, 1);
+    EXPECT_EQ(after.library - before.library, 1);
 }
 
 }  // namespace

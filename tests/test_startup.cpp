@@ -28,10 +28,6 @@ std::string readFile(const fs::path &path)
     return s.str();
 }
 
-const char *const pictures[] = {
-    "gfx/mainscroll.bmp", "gfx/ruzovadiv_16x16.bmp", "gfx/figure.bmp", "gfx/player.bmp",
-    "gfx/logo.bmp",       "gfx/text.bmp",            "gfx/boss.bmp",   "gfx/henchman.bmp",
-};
 
 // ---- The real program ---------------------------------------------------------------
 
@@ -64,7 +60,8 @@ const std::string headless = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
 TEST(GameProgram, AnyMissingPictureEndsItSilentlyWithStatus255)
 {
     constexpr int kRuns = 5;
-    for (const char *picture : pictures) {
+    for (const PictureFile &file : STARTUP_PICTURES) {
+        const char *picture = file.path;
         harness::DataDir data;
         data.remove(picture);
         for (int run = 1; run <= kRuns; run++) {
@@ -88,13 +85,13 @@ TEST(GameProgram, StartUpFailures)
         std::string out;
     };
     const Case cases[] = {
-        {"logo not a picture", nullptr, "gfx/logo.bmp", headless, 255, ""},
+        {"logo not a picture", nullptr, PICTURE_LOGO.path, headless, 255, ""},
         {"no display", nullptr, nullptr, "SDL_VIDEODRIVER=nosuchdriver SDL_AUDIODRIVER=dummy", 255,
          ""},
         {"no audio device", nullptr, nullptr, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuchdriver",
          1, "Unable to open audio!\n"},
         // The audio device is opened before any picture is loaded...
-        {"no audio device, no logo", "gfx/logo.bmp", nullptr,
+        {"no audio device, no logo", PICTURE_LOGO.path, nullptr,
          "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuchdriver", 1, "Unable to open audio!\n"},
         // ...and after the display.
         {"neither display nor audio", nullptr, nullptr,
@@ -141,9 +138,9 @@ TEST_F(StartUp, PicturesStopAtTheFirstMissingOne)
         int madeBefore;         // surfaces that exist afterwards
     };
     const Case cases[] = {
-        {"gfx/mainscroll.bmp", 0}, {"gfx/ruzovadiv_16x16.bmp", 1}, {"gfx/figure.bmp", 2},
-        {"gfx/player.bmp", 3},     {"gfx/logo.bmp", 4},            {"gfx/text.bmp", 5},
-        {"gfx/boss.bmp", 7},       {"gfx/henchman.bmp", 8},        {nullptr, 9},
+        {PICTURE_MAINSCROLL.path, 0}, {PICTURE_FONT.path, 1}, {PICTURE_FIGURE.path, 2},
+        {PICTURE_PLAYER.path, 3},     {PICTURE_LOGO.path, 4}, {PICTURE_TEXT.path, 5},
+        {PICTURE_BOSS.path, 7},       {PICTURE_HENCHMAN.path, 8}, {nullptr, 9},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.missing ? c.missing : "nothing missing");
@@ -176,7 +173,7 @@ TEST_F(StartUp, FailedStartUpStopsSdlAndReturnsMinusOneWithoutCleanUp)
         bool audioOpened;
     };
     const Case cases[] = {
-        {"logo missing", "gfx/logo.bmp", "dummy", true},
+        {"logo missing", PICTURE_LOGO.path, "dummy", true},
         {"no display", nullptr, "nosuchdriver", false},
     };
     for (const Case &c : cases) {

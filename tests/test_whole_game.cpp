@@ -46,6 +46,7 @@ struct GameRecord {
     std::vector<std::uint64_t> levelOverFrames;     // every level-over frame
     std::vector<std::uint64_t> gameOverFrames;      // every game-over frame
     std::uint64_t maskAtCapture = 0;
+    std::uint64_t logic = 0;                        // the logic digests, folded
     int filledAtCapture = 0;
     int percentAtCapture = 0;
     int result = -99;
@@ -73,6 +74,7 @@ protected:
             return run;
         harness::onFlip = [&run, &everyFrame, &stop, maxFlips] {
             everyFrame(run);
+            harness::foldLogic(run.logic);
             const Phase now = {harness::flips, GameState, level, lives};
             if (run.log.empty() || run.log.back().state != now.state || run.log.back().level != now.level ||
                 run.log.back().lives != now.lives)
@@ -180,8 +182,13 @@ TEST_F(WholeGame, LineWinsTheLevelAndTheNextLevelKeepsTheLives)
     const long captureToEnd = first.log[2].flip - first.log[1].flip;
     EXPECT_GT(captureToEnd * 16, 51 * 250);
 
+    if (harness::freshProcess()) {
+        EXPECT_EQ(first.logic, 0x7271e900cb28586cull) << "the stored run";
+    }
+
     // A second game, started 10 days later on the clock, replays the first.
     const GameRecord second = winOnce(864'000'000);
+    EXPECT_EQ(second.logic, first.logic);
     EXPECT_EQ(second.log, first.log);
     EXPECT_EQ(second.maskAtCapture, first.maskAtCapture);
     EXPECT_EQ(second.filledAtCapture, first.filledAtCapture);
@@ -224,6 +231,9 @@ TEST_F(WholeGame, LosingEveryLifeShowsGameOverOverTheLastFrameAndReturnsToTheMen
     });
 
     EXPECT_EQ(run.result, 0);
+    if (harness::freshProcess()) {
+        EXPECT_EQ(run.logic, 0x446084320c435d07ull) << "the stored run";
+    }
     const std::vector<Phase> &log = run.log;
     ASSERT_GE(log.size(), 6u) << testing::PrintToString(log);
     // Level start, play losing one life at a time, the caption, the menu.
@@ -257,12 +267,14 @@ TEST_F(WholeGame, ProgramStartsPlaysReturnsToTheMenuAndQuits)
     menu_index = 0;
 
     std::vector<Phase> log;
+    std::uint64_t logic = 0;
     long escapeAt = -1, releasedAt = -1, quitFlips = 0;
     long ticksAtQuitFlip = -1;
     harness::keyAt(5, SDLK_LCTRL, true);     // start a game from the first item
     harness::keyAt(6, SDLK_LCTRL, false);    // delivered at the first frame of play
     harness::onFlip = [&] {
         const int f = int(harness::flips);
+        harness::foldLogic(logic);
         if (log.empty() || log.back().state != GameState)
             log.push_back({harness::flips, GameState, level, lives});
         if (GameState == STATE_PLAYING && escapeAt < 0 && f >= log.back().flip + 10) {
@@ -283,6 +295,9 @@ TEST_F(WholeGame, ProgramStartsPlaysReturnsToTheMenuAndQuits)
     const int result = harness::runProgram(2000);
 
     EXPECT_EQ(result, 0);
+    if (harness::freshProcess()) {
+        EXPECT_EQ(logic, 0x74c69aa6f586e230ull) << "the stored run";
+    }
     const std::vector<int> expected = {STATE_MENU, STATE_NEW_GAME, STATE_LEVEL_START, STATE_PLAYING,
                                        STATE_MENU, STATE_QUIT};
     ASSERT_EQ(statesOf(log), expected) << testing::PrintToString(log);
