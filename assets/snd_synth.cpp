@@ -56,7 +56,7 @@ size_t ms(double rate, double millis) { return size_t(rate * millis / 1000.0); }
 
 } // namespace
 
-Sample pulseLead(const char *name, int n, int volume)
+Sample pulseLead(const char *name, int n, int volume, double width)
 {
     std::vector<float> x;
     const int attack = 12, loop = 48;
@@ -66,11 +66,11 @@ Sample pulseLead(const char *name, int n, int volume)
     };
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
-        addCycle(x, n, float(lerp(1.0, 0.8, t)), tone(lerp(0.5, 0.32, t)));
+        addCycle(x, n, float(lerp(1.0, 0.8, t)), tone(lerp(0.5, width, t)));
     }
     for (int c = 0; c < loop; ++c) {
         double t = double(c) / loop;
-        addCycle(x, n, 0.8f, tone(0.32 - 0.16 * (1 - std::cos(2 * kPi * t)) / 2));
+        addCycle(x, n, 0.8f, tone(width - width / 2 * (1 - std::cos(2 * kPi * t)) / 2));
     }
     return finish(name, x, volume, attack * n, loop * n);
 }

@@ -41,8 +41,9 @@ Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
 // Three voices a little apart (127, 128 and 129 cycles in a 128-cycle loop):
 // in tune on average, beating slowly, seamless. Swells in over `attack` cycles.
 Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack);
-// Pulse lead whose width slowly sweeps (n bytes a cycle).
-Sample pulseLead(const char *name, int n, int volume);
+// Pulse lead whose width slowly sweeps down from `width` (of a cycle) to
+// half of it and back (n bytes a cycle): near 0.5 hollow, lower nasal.
+Sample pulseLead(const char *name, int n, int volume, double width);
 // Saw bass with a filter that closes after the attack; dark = fewer harmonics;
 // drive > 0 saturates it (denser and louder at the same peak).
 Sample sawBass(const char *name, int n, int volume, bool dark, double drive = 0);

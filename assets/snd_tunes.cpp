@@ -78,8 +78,8 @@ Song titleTune()
     Ins hatIns = s.add(hat("hat", 48, 0.05, 0.3, 0x4a7u));
     Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
     Ins bassIns = s.add(sawBass("bass", 64, 64, false, 0.8));
-    Ins leadIns = s.add(pulseLead("lead", 32, 60));
-    Sample echoSample = pulseLead("lead echo", 32, 34);
+    Ins leadIns = s.add(pulseLead("lead", 32, 60, 0.32));
+    Sample echoSample = pulseLead("lead echo", 32, 34, 0.32);
     Ins echoIns = s.add(echoSample);
     Ins arpIns = s.add(shaped("arp", 16, 30, squareHarm, 7, 10, 1.6));
 
@@ -330,8 +330,8 @@ Song enigmaTune()
     Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
     Ins tomIns = s.add(tom("tom", 54, 95));
     Ins bassIns = s.add(sawBass("growl", 128, 64, true, 0.6));
-    Ins leadIns = s.add(pulseLead("lead", 32, 54));
-    Ins echoIns = s.add(pulseLead("lead echo", 32, 28));
+    Ins leadIns = s.add(pulseLead("lead", 32, 54, 0.46));
+    Ins echoIns = s.add(pulseLead("lead echo", 32, 28, 0.46));
     Ins padIns = s.add(chorus("pad", 64, 34, triangleHarm, 9, 24));
 
     const int c3 = note("C-3");
@@ -409,7 +409,7 @@ Song stardustTune()
     Ins hatIns = s.add(chipNoise("chip hat", 30, 0.03, 1, 0x4a75u));
     Ins openIns = s.add(chipNoise("chip open hat", 26, 0.16, 1, 0x0be7u));
     Ins bassIns = s.add(shaped("square bass", 64, 60, squareHarm, 11, 8, 1.5));
-    Ins leadIns = s.add(shaped("square lead", 32, 58, squareHarm, 7, 10, 1.6));
+    Ins leadIns = s.add(shaped("square lead", 32, 58, squareHarm, 9, 6, 1.4));
     Ins echoIns = s.add(shaped("lead echo", 32, 24, squareHarm, 5, 10, 1.6));
     Ins arpIns = s.add(shaped("arp", 16, 26, squareHarm, 6, 4, 1.3));
 
