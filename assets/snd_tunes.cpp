@@ -486,8 +486,9 @@ Song stardustTune()
 // bass and brushed drums. The game plays only its first seconds after a
 // level (five) or a lost game (two), so the first two bars are a phrase of
 // their own: a rise to the fourth and down onto the tonic by 3.6 s, held to
-// the end of bar two. Then a gentle song: two phrases, a quieter middle and
-// a last phrase turning on B-flat back to the top.
+// the end of bar two, and the tonic chord still ringing where the show cuts
+// it. Then a gentle song: two phrases, a quieter middle and a last phrase
+// turning on B-flat back to the top.
 Song elysiumTune()
 {
     Song s;
@@ -516,10 +517,10 @@ Song elysiumTune()
 
     const char *brushes = "k...h...s...h.h. k...h.......h...";
     std::vector<Section> secs = {
-        {"Eb Ab Bb Eb Cm Ab Bb Bb",
+        {"Eb Ab Bb Eb Eb Ab Bb Bb",
          "Bb2/2 Eb3/2 G3/4 | Ab3/4 G3/2 F3/2 | F3/2 G3/2 D3/4 | Eb3/8 |"
          "-/4 G2/4 C3/4 Eb3/4 | D3/6 C3/2 Bb2/8",
-         "k.......s....... k.......s.....h. k...h...s...h.h. k...h.......h...", "x.......f.......",
+         "k.......s....... k.......s....... k...h...s...h.h. k...h.......h...", "x.......f.......",
          "x.x.x.x.x.x.x.x.", 64},
         {"Eb Cm Ab Bb", "-/4 G2/4 Bb2/4 Eb3/4 | D3/8 C3/4 G2/4 | Ab2/6 Bb2/2 C3/4 Eb3/4 | D3/12 -/4",
          brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
