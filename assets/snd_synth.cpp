@@ -54,6 +54,18 @@ void fadeTail(std::vector<float> &x, size_t n)
 
 size_t ms(double rate, double millis) { return size_t(rate * millis / 1000.0); }
 
+// Soft clipping: denser and louder at the same peak; 0 leaves it clean.
+void saturate(std::vector<float> &x, double drive)
+{
+    if (drive <= 0)
+        return;
+    float top = 1e-6f;
+    for (float v : x)
+        top = std::fmax(top, std::fabs(v));
+    for (float &v : x)
+        v = float(std::tanh(v / top * (1 + drive)));
+}
+
 } // namespace
 
 Sample pulseLead(const char *name, int n, int volume, double width)
@@ -66,11 +78,11 @@ Sample pulseLead(const char *name, int n, int volume, double width)
     };
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
-        addCycle(x, n, float(lerp(1.0, 0.8, t)), tone(lerp(0.5, width, t)));
+        addCycle(x, n, float(lerp(1.0, 0.9, t)), tone(lerp(0.5, width, t)));
     }
     for (int c = 0; c < loop; ++c) {
         double t = double(c) / loop;
-        addCycle(x, n, 0.8f, tone(width - width / 2 * (1 - std::cos(2 * kPi * t)) / 2));
+        addCycle(x, n, 0.9f, tone(width - width / 2 * (1 - std::cos(2 * kPi * t)) / 2));
     }
     return finish(name, x, volume, attack * n, loop * n);
 }
@@ -96,7 +108,8 @@ Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
     return finish(name, x, volume, attack * n, n);
 }
 
-Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack)
+Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
+              double drive)
 {
     const int loop = 128 * n;
     const int cycles[3] = {127, 128, 129};
@@ -110,6 +123,7 @@ Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
         double env = i < start ? std::sin(kPi / 2 * i / start) : 1.0;
         x.push_back(float(v * env));
     }
+    saturate(x, drive);
     return finish(name, x, volume, start, loop);
 }
 
@@ -132,13 +146,7 @@ Sample sawBass(const char *name, int n, int volume, bool dark, double drive)
     }
     addCycle(x, n, 0.75f, saw(closed));
     addCycle(x, n, 0.75f, saw(closed));
-    if (drive > 0) {
-        float top = 1e-6f;
-        for (float v : x)
-            top = std::fmax(top, std::fabs(v));
-        for (float &v : x)
-            v = float(std::tanh(v / top * (1 + drive)));
-    }
+    saturate(x, drive);
     return finish(name, x, volume, attack * n, 2 * n);
 }
 

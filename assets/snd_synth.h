@@ -39,8 +39,10 @@ double fluteHarm(int k);
 Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
               double start);
 // Three voices a little apart (127, 128 and 129 cycles in a 128-cycle loop):
-// in tune on average, beating slowly, seamless. Swells in over `attack` cycles.
-Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack);
+// in tune on average, beating slowly, seamless. Swells in over `attack` cycles;
+// drive > 0 saturates it.
+Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
+              double drive = 0);
 // Pulse lead whose width slowly sweeps down from `width` (of a cycle) to
 // half of it and back (n bytes a cycle): near 0.5 hollow, lower nasal.
 Sample pulseLead(const char *name, int n, int volume, double width);

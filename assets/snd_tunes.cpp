@@ -77,11 +77,11 @@ Song titleTune()
     Ins snareIns = s.add(snare("snare", 62, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
     Ins hatIns = s.add(hat("hat", 48, 0.05, 0.3, 0x4a7u));
     Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
-    Ins bassIns = s.add(sawBass("bass", 64, 64, false, 0.8));
-    Ins leadIns = s.add(pulseLead("lead", 32, 60, 0.32));
-    Sample echoSample = pulseLead("lead echo", 32, 34, 0.32);
+    Ins bassIns = s.add(sawBass("bass", 64, 50, false, 0.8));
+    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.4));
+    Sample echoSample = pulseLead("lead echo", 32, 40, 0.4);
     Ins echoIns = s.add(echoSample);
-    Ins arpIns = s.add(shaped("arp", 16, 30, squareHarm, 7, 10, 1.6));
+    Ins arpIns = s.add(shaped("arp", 16, 38, squareHarm, 7, 10, 1.6));
 
     const int c3 = note("C-3");
     Band b{{LEAD, leadIns},
@@ -159,13 +159,13 @@ Song beyondTune()
     enum { BASS, DRUMS, LEAD, COMP };
     const int pan[kChannels] = {0x70, 0x88, 0xA8, 0x48};
     Ins kickIns = s.add(kick("kick", 64, {45, 150, 0.018, 0.18, 0.12, 1.4}));
-    Ins clapIns = s.add(clap("clap", 58, 0xc1a9u));
-    Ins hatIns = s.add(hat("hat", 40, 0.04, 0.65, 0x3e11u));
-    Ins openIns = s.add(hat("open hat", 36, 0.22, 0.65, 0x3e12u));
-    Ins bassIns = s.add(sawBass("bass", 32, 60, false, 1.0));
-    Ins leadIns = s.add(chorus("saw lead", 32, 60, sawHarm, 9, 0));
-    Ins echoIns = s.add(chorus("saw echo", 32, 30, sawHarm, 5, 0));
-    Ins pluckIns = s.add(shaped("pluck", 32, 30, sawHarm, 10, 24, 3.0));
+    Ins clapIns = s.add(clap("clap", 64, 0xc1a9u));
+    Ins hatIns = s.add(hat("hat", 48, 0.04, 0.65, 0x3e11u));
+    Ins openIns = s.add(hat("open hat", 44, 0.22, 0.65, 0x3e12u));
+    Ins bassIns = s.add(sawBass("bass", 32, 50, false, 1.0));
+    Ins leadIns = s.add(chorus("saw lead", 32, 64, sawHarm, 9, 0, 1.2));
+    Ins echoIns = s.add(chorus("saw echo", 32, 36, sawHarm, 5, 0, 1.2));
+    Ins pluckIns = s.add(shaped("pluck", 32, 40, sawHarm, 10, 24, 3.0));
 
     const int c3 = note("C-3");
     Band b{{LEAD, leadIns},
@@ -202,8 +202,8 @@ Song beyondTune()
         {"Dm Bb C A", "-/48 | A2/4 C#3/4 E3/4 G3/4",
          "k...h...k...h... k...h...k...h... k...h...k...h.h. k.h.s.h.k.h.s.rr", pump,
          "x...............", 64},
-        {"Dm Bb C A", verse1, verseBeat, tresillo, "x...............", 64},
-        {"Dm Bb Gm A", verse2, verseBeat, tresillo, "x.......x.......", 64},
+        {"Dm Bb C A", verse1, verseBeat, tresillo, "x...x...x...x...", 64},
+        {"Dm Bb Gm A", verse2, verseBeat, tresillo, "x...x...x...x...", 64},
         {"Bb C Dm A", "Bb3/4 A3/4 G3/4 F3/4 | G3/8 E3/8 | F3/4 E3/4 D3/4 C3/4 | C#3/12 -/4",
          "k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.s.sss.",
          "x..x..x.x..x..o.", "x...x...x...x...", 64},
@@ -329,10 +329,10 @@ Song enigmaTune()
     Ins snareIns = s.add(snare("snare", 54, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
     Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
     Ins tomIns = s.add(tom("tom", 54, 95));
-    Ins bassIns = s.add(sawBass("growl", 128, 64, true, 0.6));
-    Ins leadIns = s.add(pulseLead("lead", 32, 54, 0.46));
-    Ins echoIns = s.add(pulseLead("lead echo", 32, 28, 0.46));
-    Ins padIns = s.add(chorus("pad", 64, 34, triangleHarm, 9, 24));
+    Ins bassIns = s.add(sawBass("growl", 128, 48, true, 0.6));
+    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.46));
+    Ins echoIns = s.add(pulseLead("lead echo", 32, 34, 0.46));
+    Ins padIns = s.add(chorus("pad", 64, 40, triangleHarm, 9, 24));
 
     const int c3 = note("C-3");
     Band b{{LEAD, leadIns, -1, 0x43, 0x18},
