@@ -244,7 +244,8 @@ size_t firstSound(const std::vector<double> &mono)
 // to a second and a half past the song's end.
 struct Rendering {
     std::vector<double> mono;
-    size_t start = 0; // the song's first sound
+    size_t start = 0;  // the song's first sound
+    double peak = 0;   // of either side, over the song and its restart
 };
 
 // Renders each tune once per run; the tests below all listen to the same take.
@@ -273,7 +274,11 @@ void render(const std::string &path, const ModInfo &info, const Rendering *&out)
             struct stat st {};
             while (stat(raw.c_str(), &st) != 0 || size_t(st.st_size) < n * 4)
                 sched_yield();
-            r.mono = monoSamples(readPrefix(raw, n * 4));
+            std::vector<uint8_t> bytes = readPrefix(raw, n * 4);
+            r.mono = monoSamples(bytes);
+            r.peak = 0;
+            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+                r.peak = std::max(r.peak, std::fabs(int16_t(le16(bytes, i)) / 32768.0));
         };
         waitFor(frames);
         r.start = firstSound(r.mono);
@@ -302,11 +307,12 @@ TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
     const size_t start = take->start, end = start + size_t(info.seconds * kRate);
 
     double peak = 0;
-    for (size_t i = start; i < end; ++i)
+    for (size_t i = start; i < start + 3 * kRate; ++i)
         peak = std::max(peak, std::fabs(mono[i]));
     EXPECT_GT(rms(mono, start, 3 * kRate), 0.03);
     EXPECT_GT(peak, 0.15);
-    EXPECT_LT(peak, 0.95);
+    // Either side, anywhere in the song: a hard-panned voice clips on its own.
+    EXPECT_LT(take->peak, 0.95);
 
     // The loudest sample of each 10 ms from half a second before the end to
     // a second after it: a hole would be silent.
