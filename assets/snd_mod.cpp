@@ -88,6 +88,21 @@ int rootIn(int pc, int lo) { return lo + (pc - (lo - 1) % 12 + 12) % 12; }
 
 } // namespace
 
+Ins Song::add(Sample s)
+{
+    if (samples.size() >= 31)
+        fail("too many samples in " + title);
+    samples.push_back(std::move(s));
+    return Ins{int(samples.size())};
+}
+
+const Sample &Song::sample(int ins) const
+{
+    if (ins < 1 || size_t(ins) > samples.size())
+        fail("no instrument " + std::to_string(ins) + " in " + title);
+    return samples[size_t(ins) - 1];
+}
+
 void fail(const std::string &what)
 {
     std::fprintf(stderr, "sounds: %s\n", what.c_str());
@@ -163,10 +178,13 @@ std::vector<uint8_t> encodeMod(const Song &song)
     return out;
 }
 
-double playSeconds(const Song &song)
+namespace {
+
+// Calls row(speed, tempo) for every row the player plays, in order.
+template <class Row>
+void eachRow(const Song &song, Row row)
 {
     int speed = 6, tempo = 125;
-    double t = 0;
     for (int o : song.order) {
         const Pattern &p = song.patterns[size_t(o)];
         for (int r = 0; r < kRows; ++r) {
@@ -178,23 +196,181 @@ double playSeconds(const Song &song)
                 if (cell.fx == 0xB || cell.fx == 0xD)
                     brk = true;
             }
-            t += speed * 2.5 / tempo;
+            row(speed, tempo);
             if (brk)
                 break;
         }
     }
+}
+
+} // namespace
+
+double playSeconds(const Song &song)
+{
+    double t = 0;
+    eachRow(song, [&](int speed, int tempo) { t += speed * 2.5 / tempo; });
     return t;
 }
 
-void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh)
+long playSamples(const Song &song, int rate)
+{
+    long n = 0;
+    eachRow(song, [&](int speed, int tempo) { n += long(speed) * (rate * 5L / (tempo * 2L)); });
+    return n;
+}
+
+int restartLateness(const Song &song, int rate, int chunk)
+{
+    return chunk - int(playSamples(song, rate) % chunk);
+}
+
+namespace {
+
+// A free effect slot on the row, or -1.
+int freeChannel(const Pattern &p, int row)
+{
+    for (int c = 0; c < kChannels; ++c)
+        if (freeFx(p.cell[row][c]))
+            return c;
+    return -1;
+}
+
+// The last row the player plays of a pattern (a break ends it early).
+int lastRow(const Pattern &p)
+{
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kChannels; ++c)
+            if (p.cell[r][c].fx == 0xB || p.cell[r][c].fx == 0xD)
+                return r;
+    return kRows - 1;
+}
+
+} // namespace
+
+void fitLoop(Song &song)
+{
+    int last = song.order.back();
+    int uses = 0;
+    for (int o : song.order)
+        uses += o == last;
+    if (uses != 1)
+        fail("the last pattern of " + song.title + " must be played once, at the end");
+    const Pattern original = song.patterns[size_t(last)];
+    int tempo = 125;
+    Song head = song;
+    head.order.pop_back();
+    eachRow(head, [&](int, int t) { tempo = t; });
+    for (const auto &row : original.cell)
+        for (const Cell &c : row)
+            if (c.fx == 0xF && c.param >= 0x20)
+                fail("the last pattern of " + song.title + " already sets a tempo");
+
+    const int end = lastRow(original);
+    Pattern best = original;
+    int bestScore = -1;
+    for (int d1 = -3; d1 <= 3; ++d1)
+        for (int d2 = -12; d2 <= 12; ++d2) {
+            Pattern p = original;
+            int t1 = tempo + d1, t2 = t1 + d2, c;
+            if (d1 && (c = freeChannel(p, 0)) >= 0)
+                p.cell[0][c] = Cell{p.cell[0][c].note, p.cell[0][c].ins, 0xF, uint8_t(t1)};
+            else if (d1)
+                continue;
+            if (d2 && (c = freeChannel(p, end)) >= 0)
+                p.cell[end][c] = Cell{p.cell[end][c].note, p.cell[end][c].ins, 0xF, uint8_t(t2)};
+            else if (d2)
+                continue;
+            song.patterns[size_t(last)] = p;
+            // Within 10 ms of the downbeat, the smaller nudge wins.
+            int late = restartLateness(song);
+            if (late > kMixRate / 100)
+                continue;
+            int score = 10 * std::abs(d1) + std::abs(d2);
+            if (bestScore < 0 || score < bestScore) {
+                bestScore = score;
+                best = p;
+            }
+        }
+    if (bestScore < 0)
+        fail("no tempo nudge brings the restart of " + song.title + " onto the downbeat");
+    song.patterns[size_t(last)] = best;
+}
+
+void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int speed,
+               int speedCh)
 {
     // SDL_mixer's restart resets the pans and tempo, so they must be set
     // on the very first row or the downbeat would jump across the stereo.
     for (int c = 0; c < kChannels; ++c)
         p.cell[0][c] = Cell{0, 0, 0x8, uint8_t(pan[c])};
-    if (tempo != 125) {
-        p.cell[0][tempoCh] = Cell{0, 0, 0xF, uint8_t(tempo)};
-        p.cell[1][tempoCh] = Cell{0, 0, 0x8, uint8_t(pan[tempoCh])};
+    p.cell[0][tempoCh] = Cell{0, 0, 0xF, uint8_t(tempo)};
+    p.cell[1][tempoCh] = Cell{0, 0, 0x8, uint8_t(pan[tempoCh])};
+    if (speed != 6) {
+        if (speedCh < 0 || speedCh == tempoCh)
+            fail("a song opening at another speed needs a channel for it");
+        p.cell[0][speedCh] = Cell{0, 0, 0xF, uint8_t(speed)};
+        p.cell[1][speedCh] = Cell{0, 0, 0x8, uint8_t(pan[speedCh])};
+    }
+}
+
+void swing(Pattern &p, int longTicks, int shortTicks)
+{
+    for (int r = 0; r < kRows; ++r) {
+        int speed = r % 2 ? shortTicks : longTicks;
+        bool set = false;
+        for (const Cell &c : p.cell[r])
+            set = set || (c.fx == 0xF && c.param == speed);
+        if (set)
+            continue;
+        int c = freeChannel(p, r);
+        // Failing a free slot, the groove outranks a row of vibrato or of a
+        // held arpeggio.
+        for (int k = 0; k < kChannels && c < 0; ++k) {
+            const Cell &h = p.cell[r][k];
+            if (h.fx == 0x4 || (h.fx == 0 && !h.note))
+                c = k;
+        }
+        if (c < 0)
+            fail("no slot for the swing on row " + std::to_string(r));
+        p.cell[r][c].fx = 0xF;
+        p.cell[r][c].param = uint8_t(speed);
+    }
+}
+
+void soften(const Song &s, Pattern &p, int ch, int level)
+{
+    for (int r = 0; r < kRows; ++r) {
+        Cell &c = p.cell[r][ch];
+        if (c.fx == 0xC) {
+            c.param = uint8_t(c.param * level / 64);
+        } else if (c.ins) {
+            if (!freeFx(c))
+                fail("no slot for a softer note in " + s.title);
+            c.fx = 0xC;
+            c.param = uint8_t(s.sample(c.ins).volume * level / 64);
+        }
+    }
+}
+
+void echo(const Song &s, Pattern &p, int from, int to, int rows, Ins echoIns)
+{
+    for (int r = 0; r + rows < kRows; ++r) {
+        const Cell &src = p.cell[r][from];
+        Cell &dst = p.cell[r + rows][to];
+        if (dst.note || dst.ins)
+            fail("the echo channel is not free in " + s.title);
+        dst.note = src.note;
+        if (src.ins)
+            dst.ins = uint8_t(echoIns.n);
+        bool global = src.fx == 0x8 || src.fx == 0xB || src.fx == 0xD || src.fx == 0xF;
+        if (!freeFx(src) && !global && freeFx(dst)) {
+            dst.fx = src.fx;
+            dst.param = src.param;
+            // An explicit volume is scaled to the echo's own level.
+            if (src.fx == 0xC && src.ins)
+                dst.param = uint8_t(src.param * s.sample(echoIns.n).volume /
+                                    s.sample(src.ins).volume);
+        }
     }
 }
 
@@ -217,7 +393,7 @@ int part(Pattern &p, const Voice &v, const char *tokens, int row0)
                 ++s;
             char name[8] = {};
             size_t k = 0;
-            while (*s && *s != '/' && *s != ' ' && *s != '.' && k < 7)
+            while (*s && *s != '/' && *s != ' ' && *s != '.' && *s != '>' && k < 7)
                 name[k++] = *s++;
             n = note(name);
         }
@@ -231,6 +407,14 @@ int part(Pattern &p, const Voice &v, const char *tokens, int row0)
         bool staccato = *s == '.';
         if (staccato)
             ++s;
+        int delay = 0;
+        if (*s == '>') {
+            delay = std::atoi(++s);
+            while (std::isdigit(uint8_t(*s)))
+                ++s;
+            if (delay < 1 || delay > 15 || slide || kind == '-')
+                fail(std::string("bad delay in ") + tokens);
+        }
         if (row + len > kRows)
             fail(std::string("part runs past the pattern: ") + tokens);
         if (kind == '-') {
@@ -242,7 +426,9 @@ int part(Pattern &p, const Voice &v, const char *tokens, int row0)
             if (slide) {
                 effect(c, 0x3, v.slide);
             } else {
-                c.ins = uint8_t(v.ins);
+                c.ins = uint8_t(v.ins.n);
+                if (delay)
+                    effect(c, 0xE, 0xD0 | delay);
                 if (v.volume >= 0)
                     effect(c, 0xC, v.volume);
             }
@@ -356,7 +542,7 @@ void bass(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
             }
             Cell &c = cellAt(p, r, v.ch);
             c.note = uint8_t(noteIn(n));
-            c.ins = uint8_t(v.ins);
+            c.ins = uint8_t(v.ins.n);
             if (v.volume >= 0) {
                 effect(c, 0xC, v.volume);
             }
@@ -380,7 +566,7 @@ void arps(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
                 fail(std::string("bad arp step in ") + rhythm);
             Cell &c = cellAt(p, r, v.ch);
             c.note = uint8_t(noteIn(rootIn(ch.root, low)));
-            c.ins = uint8_t(v.ins);
+            c.ins = uint8_t(v.ins.n);
             effect(c, 0, arp(ch));
         },
         [&](int r, const Chord &ch) {
@@ -412,7 +598,7 @@ void broken(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
             int deg = shape[next++ % shape.size()];
             const int tones[3] = {0, ch.third, ch.fifth};
             c.note = uint8_t(noteIn(rootIn(ch.root, low) + tones[deg % 3] + 12 * (deg / 3)));
-            c.ins = uint8_t(v.ins);
+            c.ins = uint8_t(v.ins.n);
             if (v.volume >= 0)
                 effect(c, 0xC, v.volume);
         } else if (k != '.') {
@@ -436,7 +622,7 @@ void drums(Pattern &p, int ch, const std::vector<Hit> &kit, const char *pattern)
             fail(std::string("no drum for '") + k + "' in " + pattern);
         Cell &c = cellAt(p, r, ch);
         c.note = uint8_t(noteIn(hit->note));
-        c.ins = uint8_t(hit->ins);
+        c.ins = uint8_t(hit->ins.n);
         if (k == 'r') {
             effect(c, 0xE, 0x93); // retrigger twice a row
         } else if (hit->volume > 0) {

@@ -31,11 +31,20 @@ struct Sample {
     int loopLen = 0;   // bytes, even; 0: one shot
 };
 
+// An instrument of one song, as handed out by Song::add: voices and drum
+// hits name their sample by it, never by its place in the list.
+struct Ins {
+    int n = 0; // 1..31
+};
+
 struct Song {
     std::string title;
     std::vector<Sample> samples; // instrument n is samples[n - 1]
     std::vector<Pattern> patterns;
     std::vector<int> order;
+
+    Ins add(Sample s);
+    const Sample &sample(int ins) const;
 };
 
 // The bytes of an "M.K." module; aborts on a song that doesn't fit the format.
@@ -43,26 +52,55 @@ std::vector<uint8_t> encodeMod(const Song &song);
 // Seconds the song plays before it ends (and SDL_mixer restarts it).
 double playSeconds(const Song &song);
 
+// The rate and chunk the game opens the mixer with.
+constexpr int kMixRate = 22050;
+constexpr int kMixChunk = 1024;
+// Output samples the player takes for the whole song: it counts whole
+// samples per tick (rate * 2.5 / tempo, rounded down).
+long playSamples(const Song &song, int rate = kMixRate);
+// How long after the song's end SDL_mixer starts it again: only at the start
+// of its next chunk, and a song ending right on one waits a whole chunk.
+int restartLateness(const Song &song, int rate = kMixRate, int chunk = kMixChunk);
+// Nudges the tempo of the last pattern and of its last row (by a few bpm at
+// most) so the song ends just before a chunk starts and the restart lands on
+// the downbeat. The last pattern must be used only at the end.
+void fitLoop(Song &song);
+
 // "C-2", "C2", "C#2", "Db2" -> 1..36.
 int note(const char *name);
 
 // Any composing mistake is a bug in the generator: say where and stop.
 [[noreturn]] void fail(const std::string &what);
 
-// Call first on the opening pattern (speed stays at its default 6): each
-// channel's panning (8xx) and the tempo (Fxx) take their effect slots on
-// row 0, except that tempoCh, which should be silent there, pans on row 1.
-// Notes written later keep their pitch there but give up their own effect.
-void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh);
+// Call first on the opening pattern: each channel's panning (8xx) and the
+// tempo (Fxx) take their effect slots on row 0, except that tempoCh, which
+// should be silent there, pans on row 1; so does speedCh when a speed other
+// than 6 opens the song. Notes written later keep their pitch there but give
+// up their own effect.
+void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int speed = 6,
+               int speedCh = -1);
+
+// Swing: rows alternate long and short (long + short ticks = 12 keeps the
+// tempo of speed 6). Call last: each row's speed takes any free slot.
+void swing(Pattern &p, int longTicks, int shortTicks);
+
+// A quieter pattern: every note of channel ch at level/64 of its volume.
+// A note whose effect slot holds something else is a composing mistake.
+void soften(const Song &s, Pattern &p, int ch, int level);
+
+// An echo: channel `from` copied `rows` later onto the empty channel `to`,
+// played by `echoIns` (the same voice, quieter); Cxx volumes scale with it.
+void echo(const Song &s, Pattern &p, int from, int to, int rows, Ins echoIns);
 
 // A monophonic part. Tokens: NOTE[/rows] plays (the length carries over to
 // following tokens), a trailing '.' makes it staccato (released half way),
+// a trailing '>d' delays the note by d ticks (a laid-back or swung note),
 // ~NOTE slides there, "-" rests with a quick release, '|' is only for
 // reading.
 // Long notes get a gentle vibrato unless vibrato is 0.
 struct Voice {
     int ch;
-    int ins;
+    Ins ins;
     int volume = -1;    // -1: the sample's own, else Cxx on each note
     int vibrato = 0x42; // 4xy for held notes, 0: none
     int slide = 0x30;   // 3xx speed
@@ -97,7 +135,7 @@ void broken(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
 // volume (0: its own); 'r' is a snare roll (retrigger).
 struct Hit {
     char key;
-    int ins;
+    Ins ins;
     int note;
     int volume;
 };

@@ -54,9 +54,21 @@ void fadeTail(std::vector<float> &x, size_t n)
 
 size_t ms(double rate, double millis) { return size_t(rate * millis / 1000.0); }
 
+// Soft clipping: denser and louder at the same peak; 0 leaves it clean.
+void saturate(std::vector<float> &x, double drive)
+{
+    if (drive <= 0)
+        return;
+    float top = 1e-6f;
+    for (float v : x)
+        top = std::fmax(top, std::fabs(v));
+    for (float &v : x)
+        v = float(std::tanh(v / top * (1 + drive)));
+}
+
 } // namespace
 
-Sample pulseLead(const char *name, int n, int volume)
+Sample pulseLead(const char *name, int n, int volume, double width)
 {
     std::vector<float> x;
     const int attack = 12, loop = 48;
@@ -66,11 +78,11 @@ Sample pulseLead(const char *name, int n, int volume)
     };
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
-        addCycle(x, n, float(lerp(1.0, 0.8, t)), tone(lerp(0.5, 0.32, t)));
+        addCycle(x, n, float(lerp(1.0, 0.9, t)), tone(lerp(0.5, width, t)));
     }
     for (int c = 0; c < loop; ++c) {
         double t = double(c) / loop;
-        addCycle(x, n, 0.8f, tone(0.32 - 0.16 * (1 - std::cos(2 * kPi * t)) / 2));
+        addCycle(x, n, 0.9f, tone(width - width / 2 * (1 - std::cos(2 * kPi * t)) / 2));
     }
     return finish(name, x, volume, attack * n, loop * n);
 }
@@ -96,7 +108,8 @@ Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
     return finish(name, x, volume, attack * n, n);
 }
 
-Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack)
+Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
+              double drive)
 {
     const int loop = 128 * n;
     const int cycles[3] = {127, 128, 129};
@@ -110,10 +123,11 @@ Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
         double env = i < start ? std::sin(kPi / 2 * i / start) : 1.0;
         x.push_back(float(v * env));
     }
+    saturate(x, drive);
     return finish(name, x, volume, start, loop);
 }
 
-Sample sawBass(const char *name, int n, int volume, bool dark)
+Sample sawBass(const char *name, int n, int volume, bool dark, double drive)
 {
     std::vector<float> x;
     const int attack = 20;
@@ -132,6 +146,7 @@ Sample sawBass(const char *name, int n, int volume, bool dark)
     }
     addCycle(x, n, 0.75f, saw(closed));
     addCycle(x, n, 0.75f, saw(closed));
+    saturate(x, drive);
     return finish(name, x, volume, attack * n, 2 * n);
 }
 
@@ -151,73 +166,151 @@ Sample bell(const char *name, int n, int volume)
     return finish(name, x, volume);
 }
 
-Sample kick(const char *name, int volume, double punch)
+Sample kick(const char *name, int volume, const KickShape &k)
 {
-    const double len = 0.32;
+    const double len = std::fmin(0.5, 5 * k.decay + 0.05);
     std::vector<float> x;
     Rng rng(0x4b1c4u);
     double ph = 0;
     for (int i = 0; i < int(len * kDrumRate); ++i) {
         double t = i / kDrumRate;
-        double f = 44 + 120 * punch * std::exp(-t / 0.03);
-        double v = std::sin(ph) * std::exp(-t / 0.16);
+        double f = k.lowHz + (k.highHz - k.lowHz) * std::exp(-t / k.sweep);
+        double v = std::sin(ph);
+        if (k.drive > 0)
+            v = std::tanh(v * (1 + k.drive)) / std::tanh(1 + k.drive);
+        v *= std::exp(-t / k.decay);
         ph += 2 * kPi * f / kDrumRate;
         if (i > 4 && t < 0.004)
-            v += 0.25 * rng.uni() * (1 - t / 0.004);
+            v += k.click * rng.uni() * (1 - t / 0.004);
         x.push_back(float(v));
     }
     fadeTail(x, ms(kDrumRate, 15));
     return finish(name, x, volume);
 }
 
-Sample snare(const char *name, int volume, double length)
+Sample snare(const char *name, int volume, const SnareShape &s)
 {
     std::vector<float> x;
-    Rng rng(0x5a4e4u);
-    double lp = 0, ph1 = 0, ph2 = 0;
-    for (int i = 0; i < int(length * kDrumRate); ++i) {
+    Rng rng(s.seed);
+    double lp = 0, ph1 = 0, ph2 = 0, prev = 0;
+    for (int i = 0; i < int(s.length * kDrumRate); ++i) {
         double t = i / kDrumRate;
         double w = rng.uni();
-        lp += 0.55 * (w - lp);
-        double noise = lp * std::exp(-t / (length * 0.28));
+        lp += (0.25 + 0.5 * s.bright) * (w - lp);
+        double fizz = w - prev;
+        prev = w;
+        double noise = (lp + 0.6 * s.bright * fizz) * std::exp(-t / (s.length * 0.28));
         double body = (std::sin(ph1) + 0.5 * std::sin(ph2)) * std::exp(-t / 0.035);
-        ph1 += 2 * kPi * 190 / kDrumRate;
-        ph2 += 2 * kPi * 330 / kDrumRate;
+        ph1 += 2 * kPi * s.toneHz / kDrumRate;
+        ph2 += 2 * kPi * s.toneHz * 1.74 / kDrumRate;
         double attack = std::fmin(1.0, i / 6.0);
-        x.push_back(float((0.9 * noise + 0.6 * body) * attack));
+        x.push_back(float((0.9 * noise + s.body * body) * attack));
     }
     fadeTail(x, ms(kDrumRate, 20));
     return finish(name, x, volume);
 }
 
-Sample hat(const char *name, int volume, double length)
+Sample hat(const char *name, int volume, double length, double metal, uint32_t seed)
 {
+    // The six detuned squares of the classic analog hat.
+    static const double partials[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     std::vector<float> x;
-    Rng rng(0x4a7u);
-    double prev = 0;
+    Rng rng(seed);
+    double prev = 0, prevMix = 0;
     for (int i = 0; i < int(length * kDrumRate); ++i) {
         double t = i / kDrumRate;
         double w = rng.uni();
         double hp = w - prev; // the bright, metallic half of the noise
         prev = w;
+        double sq = 0;
+        for (double f : partials)
+            sq += std::fmod(t * f * 8.0, 1.0) < 0.5 ? 1 : -1;
+        double mix = (1 - metal) * hp + metal * sq / 6;
+        double edge = mix - 0.7 * prevMix;
+        prevMix = mix;
         double attack = std::fmin(1.0, i / 4.0);
-        x.push_back(float(hp * std::exp(-t / (length * 0.3)) * attack));
+        x.push_back(float(edge * std::exp(-t / (length * 0.3)) * attack));
     }
     fadeTail(x, ms(kDrumRate, 8));
     return finish(name, x, volume);
 }
 
-Sample tom(const char *name, int volume)
+Sample clap(const char *name, int volume, uint32_t seed)
+{
+    std::vector<float> x;
+    Rng rng(seed);
+    double bp = 0, lp = 0;
+    for (int i = 0; i < int(0.25 * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        double w = rng.uni();
+        lp += 0.45 * (w - lp);
+        bp = lp - bp * 0.3;
+        // Three hands a hair apart, then the room.
+        double env = t < 0.03 ? std::exp(-std::fmod(t, 0.01) / 0.003) : std::exp(-(t - 0.03) / 0.06);
+        x.push_back(float(bp * env));
+    }
+    fadeTail(x, ms(kDrumRate, 20));
+    return finish(name, x, volume);
+}
+
+Sample tom(const char *name, int volume, double hz)
 {
     std::vector<float> x;
     double ph = 0;
     for (int i = 0; i < int(0.36 * kDrumRate); ++i) {
         double t = i / kDrumRate;
-        double f = 95 + 60 * std::exp(-t / 0.05);
+        double f = hz + hz * 0.6 * std::exp(-t / 0.05);
         x.push_back(float(std::sin(ph) * std::exp(-t / 0.12)));
         ph += 2 * kPi * f / kDrumRate;
     }
     fadeTail(x, ms(kDrumRate, 15));
+    return finish(name, x, volume);
+}
+
+Sample brush(const char *name, int volume, double length, uint32_t seed)
+{
+    std::vector<float> x;
+    Rng rng(seed);
+    double lp = 0, prev = 0;
+    for (int i = 0; i < int(length * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        double w = rng.uni();
+        lp += 0.5 * (w - lp);
+        double hp = lp - prev;
+        prev = lp;
+        double env = std::sin(kPi / 2 * std::fmin(1.0, t / 0.025)) * std::exp(-t / (length * 0.35));
+        x.push_back(float((0.7 * hp + 0.3 * lp) * env));
+    }
+    fadeTail(x, ms(kDrumRate, 20));
+    return finish(name, x, volume);
+}
+
+Sample chipKick(const char *name, int volume)
+{
+    std::vector<float> x;
+    double ph = 0;
+    for (int i = 0; i < int(0.16 * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        double f = 55 + 400 * std::exp(-t / 0.018);
+        x.push_back(float((std::fmod(ph, 1.0) < 0.5 ? 1 : -1) * std::exp(-t / 0.06)));
+        ph += f / kDrumRate;
+    }
+    fadeTail(x, ms(kDrumRate, 10));
+    return finish(name, x, volume);
+}
+
+Sample chipNoise(const char *name, int volume, double length, int hold, uint32_t seed)
+{
+    std::vector<float> x;
+    Rng rng(seed);
+    float held = 0;
+    for (int i = 0; i < int(length * kDrumRate); ++i) {
+        double t = i / kDrumRate;
+        if (i % hold == 0)
+            held = rng.next() & 0x10000 ? 1.0f : -1.0f;
+        x.push_back(held * float(std::exp(-t / (length * 0.3))));
+    }
+    fadeTail(x, ms(kDrumRate, 6));
     return finish(name, x, volume);
 }
 

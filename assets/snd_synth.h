@@ -39,18 +39,47 @@ double fluteHarm(int k);
 Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
               double start);
 // Three voices a little apart (127, 128 and 129 cycles in a 128-cycle loop):
-// in tune on average, beating slowly, seamless. Swells in over `attack` cycles.
-Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack);
-// Pulse lead whose width slowly sweeps (n bytes a cycle).
-Sample pulseLead(const char *name, int n, int volume);
-// Saw bass with a filter that closes after the attack; dark = fewer harmonics.
-Sample sawBass(const char *name, int n, int volume, bool dark);
+// in tune on average, beating slowly, seamless. Swells in over `attack` cycles;
+// drive > 0 saturates it.
+Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
+              double drive = 0);
+// Pulse lead whose width slowly sweeps down from `width` (of a cycle) to
+// half of it and back (n bytes a cycle): near 0.5 hollow, lower nasal.
+Sample pulseLead(const char *name, int n, int volume, double width);
+// Saw bass with a filter that closes after the attack; dark = fewer harmonics;
+// drive > 0 saturates it (denser and louder at the same peak).
+Sample sawBass(const char *name, int n, int volume, bool dark, double drive = 0);
 // Sine bell that rings out (no loop).
 Sample bell(const char *name, int n, int volume);
 
-Sample kick(const char *name, int volume, double punch);
-Sample snare(const char *name, int volume, double length);
-Sample hat(const char *name, int volume, double length);
-Sample tom(const char *name, int volume);
+// Drums: every tune shapes its own kit, so no two tunes sound alike.
+struct KickShape {
+    double lowHz, highHz; // the pitch falls from high to low...
+    double sweep;         // ...over about this many seconds
+    double decay;         // seconds to fall by 1/e
+    double click;         // noise at the attack, 0..1
+    double drive;         // 0 clean; more squares the sine off
+};
+Sample kick(const char *name, int volume, const KickShape &k);
+
+struct SnareShape {
+    double toneHz;  // the shell's ring (a second partial sits at 1.74x)
+    double body;    // level of that ring
+    double bright;  // 0 dull .. 1 fizzy noise
+    double length;  // seconds
+    uint32_t seed;
+};
+Sample snare(const char *name, int volume, const SnareShape &s);
+// Hats: `metal` mixes in the square partials of an analog hat over the noise.
+Sample hat(const char *name, int volume, double length, double metal, uint32_t seed);
+// Hand claps: three quick bursts and a tail of filtered noise.
+Sample clap(const char *name, int volume, uint32_t seed);
+Sample tom(const char *name, int volume, double hz);
+// Brushed snare: a swish that swells in.
+Sample brush(const char *name, int volume, double length, uint32_t seed);
+// Chip drums as an 8-bit console makes them: a square that dives, and
+// sample-and-hold noise (hold > 1 lowers its pitch).
+Sample chipKick(const char *name, int volume);
+Sample chipNoise(const char *name, int volume, double length, int hold, uint32_t seed);
 
 } // namespace snd

@@ -2,33 +2,34 @@
 
 #include "snd_synth.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace snd {
 
 namespace {
 
-// Every tune keeps drums, bass, lead and chords on the same channels, and
-// instruments 1-4 are its drum kit.
-enum { DRUMS, BASS, LEAD, CHORD };
-enum { KICK = 1, SNARE, HAT, OPENHAT, INS5, INS6, INS7, INS8 };
+// One pattern of a tune: four bars over its chords. Empty strings leave a
+// channel silent; `level` below 64 makes the whole pattern softer.
+struct Section {
+    const char *chords;
+    const char *lead;  // melody tokens
+    const char *beat;  // drum steps
+    const char *bass;  // bass rhythm over the chords
+    const char *comp;  // the fourth channel, as the tune reads it
+    int level;
+};
 
-// Drums and bass in the middle, lead and chords a little apart.
-const int kPan[kChannels] = {0x80, 0x78, 0x50, 0xB0};
-
-void addKit(Song &s, int kickVol, int snareVol, int hatVol, double kickPunch = 1.0)
-{
-    s.samples.push_back(kick("kick", kickVol, kickPunch));
-    s.samples.push_back(snare("snare", snareVol, 0.22));
-    s.samples.push_back(hat("hat", hatVol, 0.05));
-    s.samples.push_back(hat("open hat", hatVol, 0.28));
-}
-
-// k kick, s snare, g ghost snare, r snare roll, h hat, o open hat.
-std::vector<Hit> kit(int hatVol, int ghostVol = 20)
-{
-    int c3 = note("C-3");
-    return {{'k', KICK, c3, 0},         {'s', SNARE, c3, 0},   {'g', SNARE, c3, ghostVol},
-            {'r', SNARE, c3, 0},         {'h', HAT, c3, hatVol}, {'o', OPENHAT, c3, hatVol}};
-}
+// What plays a tune's sections: its lead, bass and kit, and how its fourth
+// channel reads a section's `comp`.
+struct Band {
+    Voice lead, bass;
+    int drumCh;
+    std::vector<Hit> kit;
+    const char *bassLow;
+    std::function<void(Pattern &, const Section &)> comp;
+};
 
 // A melody that must fill its pattern exactly.
 void melody(Pattern &p, const Voice &v, const char *tokens)
@@ -37,269 +38,505 @@ void melody(Pattern &p, const Voice &v, const char *tokens)
         fail(std::string("melody does not fill 64 rows: ") + tokens);
 }
 
-Sample chip(const char *name, int n, int volume)
+// Writes the sections as patterns 0.., after the opening row's set-up.
+void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo,
+             const int pan[kChannels], int tempoCh, int speed = 6, int speedCh = -1)
 {
-    return shaped(name, n, volume, squareHarm, 7, 10, 1.6);
-}
-
-Song song(const char *title, std::vector<Pattern> &&pats, std::vector<int> order)
-{
-    Song s;
-    s.title = title;
-    s.patterns = std::move(pats);
-    s.order = std::move(order);
-    return s;
+    s.patterns.assign(secs.size(), Pattern{});
+    songStart(s.patterns[0], tempo, pan, tempoCh, speed, speedCh);
+    for (size_t i = 0; i < secs.size(); ++i) {
+        Pattern &p = s.patterns[i];
+        const Section &x = secs[i];
+        if (*x.lead)
+            melody(p, b.lead, x.lead);
+        if (*x.bass)
+            bass(p, b.bass, x.chords, x.bass, b.bassLow);
+        if (*x.beat)
+            drums(p, b.drumCh, b.kit, x.beat);
+        if (*x.comp)
+            b.comp(p, x);
+        if (x.level < 64)
+            for (int c = 0; c < kChannels; ++c)
+                soften(s, p, c, x.level);
+    }
 }
 
 } // namespace
 
-// E minor, 125 bpm. A four-bar hook and its answer, a lift through C-D-Em, a
-// climb over Am-D-G-B, the hook again, then a breakdown whose snare roll
-// lands on the top.
+// E minor, 125 bpm, synth-pop. An intro on the arps, the hook and its answer
+// with the lead echoing across the stereo, a lift and a climb, the hook
+// dressed up, a hushed bridge on new chords, a build, the hook at full tilt
+// and a tag whose snare roll lands on the top.
 Song titleTune()
 {
-    std::vector<Pattern> p(5);
-    songStart(p[0], 125, kPan, LEAD);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6}, ar{CHORD, INS7};
+    Song s;
+    s.title = "no mercy";
+    enum { LEAD, DRUMS, BASS, COMP };
+    const int pan[kChannels] = {0x48, 0x80, 0x78, 0xC0};
+    Ins kickIns = s.add(kick("kick", 64, {48, 170, 0.025, 0.15, 0.25, 0.4}));
+    Ins snareIns = s.add(snare("snare", 62, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
+    Ins hatIns = s.add(hat("hat", 48, 0.05, 0.3, 0x4a7u));
+    Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
+    Ins bassIns = s.add(sawBass("bass", 64, 50, false, 0.8));
+    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.4));
+    Sample echoSample = pulseLead("lead echo", 32, 40, 0.4);
+    Ins echoIns = s.add(echoSample);
+    Ins arpIns = s.add(shaped("arp", 16, 38, squareHarm, 7, 10, 1.6));
+
+    const int c3 = note("C-3");
+    Band b{{LEAD, leadIns},
+           {BASS, bassIns},
+           DRUMS,
+           {{'k', kickIns, c3, 0},
+            {'s', snareIns, c3, 0},
+            {'g', snareIns, c3, 18},
+            {'r', snareIns, c3, 0},
+            {'h', hatIns, c3, 30},
+            {'o', openIns, c3, 30}},
+           "E-1",
+           {}};
+    b.comp = [&](Pattern &p, const Section &x) {
+        if (std::string(x.comp) == "echo")
+            echo(s, p, LEAD, COMP, 3, echoIns);
+        else
+            arps(p, Voice{COMP, arpIns}, x.chords, x.comp, "E-2");
+    };
+
+    const char *hook = "E3/2 B2 E3 F#3 G3/4 F#3/2 E3 | D3/2 E3 C3/4 G2/4 ~C3/2 D3 |"
+                       "D3/2 A2 D3 E3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 D#3/4";
+    const char *answer = "E3/2 B2 E3 F#3 G3/4 A3/2 B3 | G3/6 E3/2 C3/4 E3/4 |"
+                         "F#3/4 D3/2 A3/2 F#3/4 E3/2 D3 | E3/12 -/4";
     const char *drive = "x.xox.xox.xox.xo";
     const char *groove = "k.h.s.hhk.k.s.h. k.h.s.hhk.k.s.h. k.h.s.hhk.k.s.h. k.h.s.hhk.k.s.ho";
-    std::vector<Hit> dk = kit(28);
-
-    melody(p[0], ld, "E3/2 B2 E3 F#3 G3/4 F#3/2 E3 | D3/2 E3 C3/4 G2/4 C3/2 D3 |"
-                     "D3/2 A2 D3 E3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 D#3/4");
-    melody(p[1], ld, "E3/2 B2 E3 F#3 G3/4 A3/2 B3 | G3/6 E3/2 C3/4 E3/4 |"
-                     "F#3/4 D3/2 A3/2 F#3/4 E3/2 D3 | E3/12 -/4");
-    melody(p[2], ld, "G3/4 E3 G3 A3 | F#3/8 D3/4 A2/4 | B2/4 E3 G3 B3 | A3/6 G3/2 F#3/4 D3/4");
-    melody(p[3], ld, "E3/4 C3/2 E3/2 A3/4 G3/4 | F#3/6 E3/2 D3/4 A2/4 |"
-                     "B2/2 D3 G3/4 F#3/2 G3/2 A3/4 | B3/8 F#3/4 D#3/4");
-    melody(p[4], ld, "-/32 | D3/4 E3/4 F#3/4 A3/4 | B3/8 A3/2 F#3/2 D#3/2 -/2");
-
-    const char *prog[5] = {"Em C D B", "Em C D Em", "C D Em D", "Am D G B", "Em C D B"};
-    for (int i = 0; i < 5; ++i) {
-        bass(p[i], bs, prog[i], i == 4 ? "x...............x.......x.x.x.x." : drive, "E-1");
-        // The lift and the climb pulse on the beat.
-        arps(p[i], ar, prog[i], i == 2 || i == 3 ? "x...x...x...x..." : "x...............", "E-2");
-        drums(p[i], DRUMS, dk,
-              i == 4 ? "k.......h....... k.......h....... k...h...k...h.h. k.s.k.s.sssrrrr."
-                     : groove);
-    }
-
-    Song s = song("no mercy", std::move(p), {0, 1, 2, 3, 0, 1, 4});
-    addKit(s, 64, 50, 40);
-    s.samples.push_back(sawBass("bass", 64, 52, false));
-    s.samples.push_back(pulseLead("lead", 32, 46));
-    s.samples.push_back(chip("arp", 16, 14));
+    const char *busy = "k.h.s.hgk.k.s.hg k.h.s.hgk.k.s.hg k.h.s.hgk.k.s.hg k.h.s.hgk.kss.rr";
+    const char *open = "k.o.s.hhk.k.s.o. k.o.s.hhk.k.s.o. k.o.s.hhk.k.s.o. k.o.s.hhk.k.srrr";
+    std::vector<Section> secs = {
+        {"Em C D B", "", "k.......h.......k.......h.......k.......h.......k...h...k.h.s.hh",
+         drive, "x...x...x...x...", 64},
+        {"Em C D B", hook, groove, drive, "echo", 64},
+        {"Em C D Em", answer, groove, drive, "echo", 64},
+        {"C D Em D", "G3/4 E3 G3 A3 | F#3/8 D3/4 A2/4 | B2/4 E3 G3 B3 | A3/6 G3/2 F#3/4 D3/4",
+         groove, drive, "x...x...x...x...", 64},
+        {"Am D G B", "E3/4 C3/2 E3/2 A3/4 G3/4 | F#3/6 E3/2 D3/4 A2/4 |"
+                     "B2/2 D3 G3/4 F#3/2 G3/2 A3/4 | B3/8 F#3/4 D#3/4",
+         groove, "x..xx.x.x..xx.xo", "x...x...x...x...", 64},
+        {"Em C D B", "E3/2 B2 E3 F#3>3 G3/4 ~F#3/2 E3 | D3/2 E3 C3/4 G2/4 ~C3/2 D3 |"
+                     "D3/2 A2 D3 E3>3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 ~B3/4",
+         busy, drive, "x.x.x.x.x.x.x.x.", 64},
+        {"Em C D Em", "E3/2 B2 E3 F#3 G3/4 A3/2 ~B3 | G3/6 E3/2 C3/4 E3/4 |"
+                      "F#3/4 D3/2 A3/2>3 F#3/4 E3/2 D3 | E3/12 -/4",
+         busy, drive, "echo", 64},
+        // The bridge: new chords, no drums but a hat, the lead far away.
+        {"C G Am Em", "E3/12 D3/4 | D3/8 B2/8 | C3/12 ~E3/4 | B2/16", "....h.......h...",
+         "x...............", "echo", 24},
+        {"C G D D", "G3/12 F#3/4 | D3/8 B2/4 D3/4 | A2/8 D3/4 E3/4 | F#3/16",
+         "k.......h.......", "x.......x.......", "echo", 28},
+        {"Em C D B", "B2/4 E3/4 F#3/4 G3/4 | A3/4 G3/4 F#3/4 E3/4 | D3/4 E3/4 F#3/4 A3/4 | B3/12 -/4",
+         "k...h...k...h... k...h...k...h... k.h.k.h.k.h.k.h. k.s.k.s.sssrrrrr",
+         "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 64},
+        {"Em C D B", hook, open, drive, "echo", 64},
+        {"Em C D Em", answer, open, drive, "x.x.x.x.x.x.x.x.", 64},
+        {"Em C D B", "-/32 | D3/4 E3/4 F#3/4 A3/4 | B3/8 A3/2 F#3/2 D#3/2 -/2",
+         "k.......h....... k.......h....... k...h...k...h.h. k.s.k.s.sssrrrr.",
+         "x...............x.......x.x.x.x.", "x...............", 64},
+    };
+    arrange(s, b, secs, 125, pan, LEAD);
+    for (int i = 0; i < int(secs.size()); ++i)
+        s.order.push_back(i);
+    fitLoop(s);
     return s;
 }
 
-// D minor, 140 bpm, pumping octave bass under a detuned saw lead. Intro,
-// theme (tresillo rhythm) and its answer, a sung middle over Gm-Dm-Bb-A,
-// the theme again and an arpeggiated run-out on A that falls into the intro.
+// D minor, 140 bpm, a driving synth track: hard kick and claps, a pumping
+// octave bass under a detuned saw lead. A pickup, two verses on a tresillo
+// theme, a pre-chorus, a sung chorus, the verses again with the lead
+// echoing, the chorus, a hushed breakdown, the chorus over sixteenth-note
+// bass and an arpeggiated run-out that falls into the top.
 Song beyondTune()
 {
-    std::vector<Pattern> p(5);
-    songStart(p[0], 140, kPan, LEAD);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6}, ar{CHORD, INS7};
-    std::vector<Hit> dk = kit(26);
+    Song s;
+    s.title = "beyond";
+    enum { BASS, DRUMS, LEAD, COMP };
+    const int pan[kChannels] = {0x70, 0x88, 0xA8, 0x48};
+    Ins kickIns = s.add(kick("kick", 64, {45, 150, 0.018, 0.18, 0.12, 1.4}));
+    Ins clapIns = s.add(clap("clap", 64, 0xc1a9u));
+    Ins hatIns = s.add(hat("hat", 48, 0.04, 0.65, 0x3e11u));
+    Ins openIns = s.add(hat("open hat", 44, 0.22, 0.65, 0x3e12u));
+    Ins bassIns = s.add(sawBass("bass", 32, 50, false, 1.0));
+    Ins leadIns = s.add(chorus("saw lead", 32, 64, sawHarm, 9, 0, 1.2));
+    Ins echoIns = s.add(chorus("saw echo", 32, 36, sawHarm, 5, 0, 1.2));
+    Ins pluckIns = s.add(shaped("pluck", 32, 40, sawHarm, 10, 24, 3.0));
 
-    melody(p[0], ld, "-/48 | A2/4 C#3/4 E3/4 G3/4");
-    melody(p[1], ld, "D3/3 D3/3 F3/2 A3/4 G3/2 F3/2 | F3/3 F3/3 D3/2 Bb2/4 C3/2 D3/2 |"
-                     "E3/3 E3/3 G3/2 C3/4 D3/2 E3/2 | C#3/6 E3/2 A3/8");
-    melody(p[2], ld, "D3/3 D3/3 F3/2 A3/4 Bb3/2 A3/2 | G3/3 F3/3 D3/2 F3/4 G3/2 F3/2 |"
-                     "G3/3 Bb3/3 A3/2 G3/4 F3/2 E3/2 | E3/6 F3/2 E3/4 C#3/4");
-    melody(p[3], ld, "Bb3/8 A3/4 G3/4 | A3/8 F3/4 D3/4 | D3/4 F3/4 Bb3/4 A3/4 |"
-                     "A3/6 G3/2 E3/4 C#3/4");
-    melody(p[4], ld, "F3/2. D3/2. Bb2/2. D3/2. F3/2. D3/2. Bb2/2. D3/2. |"
+    const int c3 = note("C-3");
+    Band b{{LEAD, leadIns},
+           {BASS, bassIns},
+           DRUMS,
+           {{'k', kickIns, c3, 0},
+            {'s', clapIns, c3, 0},
+            {'g', clapIns, c3, 20},
+            {'r', clapIns, c3, 0},
+            {'h', hatIns, c3, 0},
+            {'o', openIns, c3, 0}},
+           "D-1",
+           {}};
+    b.comp = [&](Pattern &p, const Section &x) {
+        if (std::string(x.comp) == "echo")
+            echo(s, p, LEAD, COMP, 3, echoIns);
+        else
+            arps(p, Voice{COMP, pluckIns}, x.chords, x.comp, "D-2");
+    };
+
+    const char *verse1 = "D3/3 D3/3 F3/2 A3/4 G3/2 F3/2 | F3/3 F3/3 D3/2 Bb2/4 C3/2 D3/2 |"
+                         "E3/3 E3/3 G3/2 C3/4 D3/2 E3/2 | C#3/6 E3/2 ~A3/8";
+    const char *verse2 = "D3/3 D3/3 F3/2 A3/4 Bb3/2 A3/2 | G3/3 F3/3 D3/2 F3/4 G3/2 F3/2 |"
+                         "G3/3 Bb3/3 A3/2 G3/4 F3/2 E3/2 | E3/6 F3/2 E3/4 C#3/4";
+    const char *chorus1 = "Bb3/8 A3/4 G3/4 | A3/8 F3/4 D3/4 | D3/4 F3/4 Bb3/4 ~A3/4 |"
+                          "A3/6 G3/2 E3/4 C#3/4";
+    const char *chorus2 = "Bb3/8 A3/4 G3/4 | A3/8 F3/4 D3/2 E3/2>3 | F3/4 G3/4 A3/4 ~C#3/4 |"
+                          "D3/12 -/4";
+    const char *pump = "x.o.x.o.x.o.x.o.";
+    const char *tresillo = "xxoxxxoxxxoxxxox";
+    const char *floor = "k.h.s.hok.h.s.ho k.h.s.hok.h.s.ho k.h.s.hok.h.s.ho k.h.s.hok.hks.hs";
+    const char *verseBeat = "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.s.srrr";
+    std::vector<Section> secs = {
+        {"Dm Bb C A", "-/48 | A2/4 C#3/4 E3/4 G3/4",
+         "k...h...k...h... k...h...k...h... k...h...k...h.h. k.h.s.h.k.h.s.rr", pump,
+         "x...............", 64},
+        {"Dm Bb C A", verse1, verseBeat, tresillo, "x...x...x...x...", 64},
+        {"Dm Bb Gm A", verse2, verseBeat, tresillo, "x...x...x...x...", 64},
+        {"Bb C Dm A", "Bb3/4 A3/4 G3/4 F3/4 | G3/8 E3/8 | F3/4 E3/4 D3/4 C3/4 | C#3/12 -/4",
+         "k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.s.sss.",
+         "x..x..x.x..x..o.", "x...x...x...x...", 64},
+        {"Gm Dm Bb A", chorus1, floor, pump, "x.x.x.x.x.x.x.x.", 64},
+        {"Gm Dm A Dm", chorus2, floor, pump, "x.x.x.x.x.x.x.x.", 64},
+        {"Dm Bb C A", verse1, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 64},
+        {"Dm Bb Gm A", verse2, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 64},
+        // The breakdown: new chords, the lead alone with its echo.
+        {"Bb F Gm A", "F3/12 ~G3/4 | A3/8 F3/8 | D3/12 E3/4 | C#3/16", "", "x...............",
+         "echo", 22},
+        {"Bb F Gm A", "F3/8 G3/8 | A3/8 C3/8 | Bb2/8 D3/8 | E3/8 C#3/8",
+         "k...............k...............k.......k.......k...k...k.k.k.k.", "x.......x.......",
+         "echo", 30},
+        {"Gm Dm Bb A", chorus1, floor, "xoxoxoxoxoxoxoxo", "x.x.x.x.x.x.x.x.", 64},
+        {"Gm Dm A Dm", chorus2, floor, "xoxoxoxoxoxoxoxo", "echo", 64},
+        {"Bb C A A", "F3/2. D3/2. Bb2/2. D3/2. F3/2. D3/2. Bb2/2. D3/2. |"
                      "G3/2. E3/2. C3/2. E3/2. G3/2. E3/2. C3/2. E3/2. |"
-                     "A3/2. E3/2. C#3/2. E3/2. A3/2. E3/2. C#3/2. E3/2. | A3/12 -/4");
-
-    const char *prog[5] = {"Dm Bb C A", "Dm Bb C A", "Dm Bb Gm A", "Gm Dm Bb A", "Bb C A A"};
-    const char *bassRhythm[5] = {"x.o.x.o.x.o.x.o.", "xxoxxxoxxxoxxxox", "xxoxxxoxxxoxxxox",
-                                 "x..x..x.x..x..o.", "xxoxxxoxxxoxxxox"};
-    const char *beat[5] = {
-        "k...h...k...h... k...h...k...h... k...h...k...h.h. k.h.s.h.k.h.s.rr",
-        "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.hks.hs",
-        "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.s.srrr",
-        "k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.s.sss.",
-        "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.k.s.k.s.ssrrr."};
-    for (int i = 0; i < 5; ++i) {
-        bass(p[i], bs, prog[i], bassRhythm[i], "D-1");
-        arps(p[i], ar, prog[i], i == 3 ? "x.......x......." : "x...............", "D-2");
-        drums(p[i], DRUMS, dk, beat[i]);
-    }
-
-    Song s = song("beyond", std::move(p), {0, 1, 2, 3, 1, 2, 4});
-    addKit(s, 64, 52, 40);
-    s.samples.push_back(sawBass("bass", 64, 50, false));
-    s.samples.push_back(chorus("saw lead", 32, 48, sawHarm, 9, 0));
-    s.samples.push_back(chip("arp", 32, 16));
+                     "A3/2. E3/2. C#3/2. E3/2. A3/2. E3/2. C#3/2. E3/2. | A3/12 -/4",
+         "k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.h.s.hhk.h.s.hh k.k.s.k.s.ssrrr.", tresillo,
+         "x...............", 64},
+    };
+    arrange(s, b, secs, 140, pan, LEAD);
+    s.order = {0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 8, 9, 10, 11, 12};
+    fitLoop(s);
     return s;
 }
 
-// F major, 132 bpm: oom-pah bass, off-beat chord stabs and a staccato square
-// tune that skips around the chord; a legato middle, a turnaround on C.
+// F major, 132 bpm with a shuffle (rows of 7 and 5 ticks): a plucked
+// oom-pah bass, off-beat stabs and a staccato square tune that skips around
+// the chord. The tune twice, a legato middle, the tune again, a darker
+// second middle, a breakdown on the bass alone, the tune at full tilt and a
+// turnaround on C.
 Song spaceTune()
 {
-    std::vector<Pattern> p(5);
-    songStart(p[0], 132, kPan, CHORD);
+    Song s;
+    s.title = "space debris";
+    enum { DRUMS, BASS, LEAD, COMP };
+    const int pan[kChannels] = {0x80, 0x88, 0xA0, 0x50};
+    Ins kickIns = s.add(kick("kick", 64, {58, 210, 0.012, 0.09, 0.4, 0}));
+    Ins snareIns = s.add(snare("snare", 64, {225, 0.4, 0.95, 0.15, 0x51a3u}));
+    Ins hatIns = s.add(hat("hat", 48, 0.035, 0.1, 0x7711u));
+    Ins openIns = s.add(hat("open hat", 34, 0.2, 0.1, 0x7712u));
+    Ins bassIns = s.add(shaped("pluck bass", 64, 64, squareHarm, 9, 8, 1.8));
+    Ins leadIns = s.add(shaped("square", 32, 64, squareHarm, 7, 10, 1.6));
+    Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 2.0));
+
+    const int c3 = note("C-3");
     // Soft releases keep the bounce from going choppy.
-    const Voice bs{BASS, INS5, -1, 0x42, 0x30, 0x06}, ld{LEAD, INS6, -1, 0x23, 0x30, 0x08},
-        ar{CHORD, INS7, -1, 0x42, 0x30, 0x04};
-    std::vector<Hit> dk = kit(24);
+    Band b{{LEAD, leadIns, -1, 0x23, 0x30, 0x08},
+           {BASS, bassIns, -1, 0x42, 0x30, 0x06},
+           DRUMS,
+           {{'k', kickIns, c3, 0},
+            {'s', snareIns, c3, 0},
+            {'g', snareIns, c3, 16},
+            {'r', snareIns, c3, 0},
+            {'h', hatIns, c3, 0},
+            {'o', openIns, c3, 0}},
+           "F-1",
+           {}};
+    b.comp = [&](Pattern &p, const Section &x) {
+        arps(p, Voice{COMP, stabIns, -1, 0x42, 0x30, 0x04}, x.chords, x.comp, "F-2");
+    };
 
-    melody(p[0], ld, "C3/2. F3/2. A3/2. F3/2. C3/2. F3/2. A3/4 |"
-                     "G3/2. F3/2. E3/2. D3/2. E3/2. F3/2. D3/4 |"
-                     "D3/2. F3/2. Bb3/2. A3/2. G3/2. F3/2. D3/4 |"
-                     "E3/2. G3/2. C3/2. E3/2. G3/6 -/2");
-    melody(p[1], ld, "C3/2. F3/2. A3/2. F3/2. C3/2. F3/2. C3/2. A2/2. |"
-                     "D3/2. F3/2. A3/2. D3/2. F3/4 E3/4 |"
-                     "F3/4 D3/2. F3/2. Bb3/4 A3/4 | G3/2. A3/2. G3/2. E3/2. F3/6 -/2");
-    melody(p[2], ld, "D3/6 C3/2 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | C3/6 B2/2 C3/4 E3/4 |"
-                     "D3/8 -/4 A2/2. C3/2.");
-    melody(p[3], ld, "D3/4 Bb2/4 D3/4 G3/4 | E3/4 G3/4 Bb3/4 A3/2 G3/2 |"
-                     "F3/8 A3/2. G3/2. F3/2. C3/2. | F3/4 -/12");
-    melody(p[4], ld, "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 | E3/2. G3/2. C3/4 D3/2. E3/2. G3/4 |"
-                     "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 |"
-                     "E3/2. F3/2. G3/2. A3/2. Bb3/2. A3/2. G3/4");
-
-    const char *prog[5] = {"F Dm Bb C", "F F Dm Dm Bb Bb C F", "Bb C Am Dm", "Gm C F F",
-                           "Bb C Bb C"};
+    const char *tune1 = "C3/2. F3/2. A3/2. F3/2. C3/2. F3/2. A3/4 |"
+                        "G3/2. F3/2. E3/2. D3/2. E3/2. F3/2. D3/4 |"
+                        "D3/2. F3/2. Bb3/2. A3/2. G3/2. F3/2. D3/4 |"
+                        "E3/2. G3/2. C3/2. E3/2. G3/6 -/2";
+    const char *tune2 = "C3/2. F3/2. A3/2. F3/2. C3/2. F3/2. C3/2. A2/2. |"
+                        "D3/2. F3/2. A3/2. D3/2. F3/4 E3/4 |"
+                        "F3/4 D3/2. F3/2. Bb3/4 A3/4 | G3/2. A3/2. G3/2. E3/2. F3/6 -/2";
+    const char *oompah = "x.-.f.-.o.-.f.-.";
+    const char *stabs = "..x-..x-..x-..x-";
     const char *beat = "k.h.s.h.k.h.s.o. k.h.s.h.k.kks.o. k.h.s.h.k.h.s.o. k.h.s.h.k.kks.ss";
-    for (int i = 0; i < 5; ++i) {
-        bass(p[i], bs, prog[i], "x.-.f.-.o.-.f.-.", "F-1");
-        arps(p[i], ar, prog[i], "..x-..x-..x-..x-", "F-2");
-        drums(p[i], DRUMS, dk,
-              i == 4 ? "k.h.s.h.k.h.s.o. k.h.s.h.k.kks.o. k.h.s.h.k.h.s.o. k.k.s.k.srsrrrr."
-                     : beat);
-    }
-
-    Song s = song("space debris", std::move(p), {0, 1, 2, 3, 0, 1, 4});
-    addKit(s, 60, 48, 40);
-    s.samples.push_back(sawBass("bass", 64, 54, false));
-    s.samples.push_back(chip("square", 32, 44));
-    s.samples.push_back(chip("stab", 16, 26));
+    const char *busy = "k.hgs.hgk.hgs.o. k.hgs.hgk.kks.o. k.hgs.hgk.hgs.o. k.hgs.hgk.kksrrr";
+    std::vector<Section> secs = {
+        {"F Dm Bb C", "", "k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.s.h.k.h.s.h. k.h.s.h.k.kks.ss",
+         oompah, stabs, 64},
+        {"F Dm Bb C", tune1, beat, oompah, stabs, 64},
+        {"F F Dm Dm Bb Bb C F", tune2, beat, oompah, stabs, 64},
+        {"Bb C Am Dm", "D3/6 C3/2 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | C3/6 B2/2 C3/4 E3/4 |"
+                       "D3/8 -/4 A2/2. C3/2.",
+         beat, "x.-.x.-.f.-.x.-.", "x-..x-..x-..x-..", 64},
+        {"Gm C F F", "D3/4 Bb2/4 D3/4 G3/4 | E3/4 G3/4 Bb3/4 A3/2 G3/2 |"
+                     "F3/8 A3/2. G3/2. F3/2. C3/2. | F3/4 -/12",
+         beat, "x.-.x.-.f.-.x.-.", "x-..x-..x-..x-..", 64},
+        {"Dm Am Bb F", "A3/6 G3/2 F3/4 E3/4 | E3/6 D3/2>2 C3/8 | D3/4 F3/4 Bb3/4 ~A3/4 | A3/8 -/8",
+         busy, "x.-.o.-.x.-.o.-.", stabs, 64},
+        {"Gm C Am Dm", "Bb3/6 A3/2 G3/4 F3/4 | E3/4 G3/4 C3/8 | C3/4 E3/4 A3/4 ~G3/4 | F3/8 D3/8",
+         busy, "x.-.o.-.x.-.o.-.", stabs, 64},
+        // The breakdown: the bass walks, the tune hums along far off.
+        {"Bb Am Gm C", "D3/16 | C3/16 | Bb2/8 ~D3/8 | E3/16", "....h.......h...",
+         "x.-.f.-.x.-.f.-.", "", 24},
+        {"Bb Am Gm C7", "F3/8 E3/8 | D3/8 C3/8 | Bb2/4 D3/4 G3/4 F3/4 | E3/8 G3/8",
+         "k...h...k...h...", "x.-.f.-.o.-.f.-.", "", 30},
+        {"F Dm Bb C", tune1, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 64},
+        {"F F Dm Dm Bb Bb C F", tune2, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 64},
+        {"Bb C Bb C", "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 | E3/2. G3/2. C3/4 D3/2. E3/2. G3/4 |"
+                      "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 |"
+                      "E3/2. F3/2. G3/2. A3/2. Bb3/2. A3/2. G3/4",
+         "k.h.s.h.k.h.s.o. k.h.s.h.k.kks.o. k.h.s.h.k.h.s.o. k.k.s.k.srsrrrr.", oompah, stabs,
+         64},
+    };
+    arrange(s, b, secs, 132, pan, LEAD, 7, COMP);
+    for (Pattern &p : s.patterns)
+        swing(p, 7, 5);
+    s.order = {0, 1, 2, 3, 4, 1, 2, 5, 6, 7, 8, 9, 10, 11};
+    fitLoop(s);
     return s;
 }
 
 // C minor with a Phrygian Db, 112 bpm, half-time drums. A deep growling bass
-// carries it; a pad moves slowly, the lead slides and wavers. Intro, two
-// verses, a climb, the verses again and a fall back onto G.
+// carries it; a pad moves slowly, the lead slides and wavers and, in the
+// themes, echoes across the stereo. A pad-only opening that gathers drums,
+// two themes, a climb, a tom-rolling bridge, a breakdown on the pad and the
+// lead alone, the first theme again and a coda that sinks onto G.
 Song enigmaTune()
 {
-    std::vector<Pattern> p(5);
-    songStart(p[0], 112, kPan, LEAD);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x43, 0x18}, pad{CHORD, INS7, -1, 0};
-    std::vector<Hit> dk = kit(22, 16);
-    // Toms high, mid and low for the fills.
-    dk.push_back({'t', INS8, note("C-3"), 0});
-    dk.push_back({'m', INS8, note("G-2"), 0});
-    dk.push_back({'l', INS8, note("D-2"), 0});
+    Song s;
+    s.title = "enigma";
+    enum { BASS, LEAD, DRUMS, COMP };
+    const int pan[kChannels] = {0x80, 0x58, 0x90, 0xB8};
+    Ins kickIns = s.add(kick("kick", 64, {38, 115, 0.05, 0.3, 0.05, 0.2}));
+    Ins snareIns = s.add(snare("snare", 54, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
+    Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
+    Ins tomIns = s.add(tom("tom", 54, 95));
+    Ins bassIns = s.add(sawBass("growl", 128, 48, true, 0.6));
+    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.46));
+    Ins echoIns = s.add(pulseLead("lead echo", 32, 34, 0.46));
+    Ins padIns = s.add(chorus("pad", 64, 40, triangleHarm, 9, 24));
 
-    melody(p[0], ld, "-/48 | B1/8 D2/8");
-    melody(p[1], ld, "G2/8 ~Ab2/4 G2/4 | Eb3/12 D3/4 | Db3/8 C3/4 Ab2/4 | G2/16");
-    melody(p[2], ld, "C3/8 Eb3/4 C3/4 | Ab2/8 F2/4 Ab2/4 | B2/8 D3/4 F3/4 | Ab3/8 G3/8");
-    melody(p[3], ld, "C3/4 Eb3/4 G3/8 | Ab3/8 G3/4 F3/4 | Eb3/6 D3/2 Eb3/4 F3/4 | G3/12 -/4");
-    melody(p[4], ld, "F3/8 Eb3/4 Db3/4 | C3/8 Ab2/8 | G2/12 -/4 | -/16");
+    const int c3 = note("C-3");
+    Band b{{LEAD, leadIns, -1, 0x43, 0x18},
+           {BASS, bassIns},
+           DRUMS,
+           {{'k', kickIns, c3, 0},
+            {'s', snareIns, c3, 0},
+            {'g', snareIns, c3, 16},
+            {'r', snareIns, c3, 0},
+            {'h', hatIns, c3, 0},
+            // Toms high, mid and low for the fills.
+            {'t', tomIns, c3, 0},
+            {'m', tomIns, note("G-2"), 0},
+            {'l', tomIns, note("D-2"), 0}},
+           "G-1",
+           {}};
+    b.comp = [&](Pattern &p, const Section &x) {
+        if (std::string(x.comp) == "echo")
+            echo(s, p, LEAD, COMP, 4, echoIns);
+        else
+            melody(p, Voice{COMP, padIns, -1, 0}, x.comp);
+    };
 
-    melody(p[0], pad, "Eb2/16 | F2/16 | Eb2/16 | D2/16");
-    melody(p[1], pad, "Eb2/16 | G2/16 | F2/16 | Eb2/8 G2/8");
-    melody(p[2], pad, "Eb2/16 | C2/16 | D2/8 F2/8 | D2/8 B1/8");
-    melody(p[3], pad, "G2/16 | Ab2/8 C3/8 | Eb2/16 | D2/8 B1/8");
-    melody(p[4], pad, "F2/16 | Ab2/8 F2/8 | Eb2/16 | D2/8 B1/4 -/4");
-
-    const char *prog[5] = {"Cm Db Cm G", "Cm Cm Db Cm", "Ab Fm G G", "Cm Fm Ab G", "Db Db Cm G"};
+    const char *theme1 = "G2/8 ~Ab2/4 G2/4 | Eb3/12 D3/4 | Db3/8 C3/4 Ab2/4 | G2/16";
+    const char *theme2 = "C3/8 Eb3/4 C3/4 | Ab2/8 F2/4 Ab2/4 | B2/8 D3/4 F3/4 | Ab3/8 ~G3/8";
     const char *groove = "k..h..k.s..h.kh. k..h..k.s..h..hh";
-    const char *beat[5] = {
-        "k.......h....... k.......h....... k.......h....... k.....k.s...g.gg", groove, groove,
-        "k..h..k.s..h.kh. k..h..k.s..h..hh k..h..k.s..h.kh. k..k..k.s.t.m.l.",
-        "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll"};
-    for (int i = 0; i < 5; ++i) {
-        bass(p[i], bs, prog[i], i == 0 ? "x.........x....." : "x..x..o.x..x.f.o", "G-1");
-        drums(p[i], DRUMS, dk, beat[i]);
-    }
-
-    Song s = song("enigma", std::move(p), {0, 1, 2, 3, 1, 2, 4});
-    addKit(s, 64, 46, 34, 1.3);
-    s.samples.push_back(sawBass("growl", 128, 64, true));
-    s.samples.push_back(pulseLead("lead", 32, 44));
-    s.samples.push_back(chorus("pad", 64, 28, triangleHarm, 9, 24));
-    s.samples.push_back(tom("tom", 50));
+    const char *heavy = "k..h..k.s..h.kh. k..h..k.s..h..hh k..h..k.s..h.kh. k..k..k.s.t.m.l.";
+    const char *walk = "x..x..o.x..x.f.o";
+    std::vector<Section> secs = {
+        {"Cm Db Cm G", "", "", "x.........x.....", "Eb2/16 | F2/16 | Eb2/16 | D2/16", 64},
+        {"Cm Db Cm G", "-/48 | B1/8 D2/8",
+         "k.......h....... k.......h....... k.......h....... k.....k.s...g.gg",
+         "x.........x.....", "Eb2/16 | F2/16 | G2/16 | F2/8 D2/8", 64},
+        {"Cm Cm Db Cm", theme1, groove, walk, "echo", 64},
+        {"Ab Fm G G", theme2, groove, walk, "echo", 64},
+        {"Cm Fm Ab G", "C3/4 Eb3/4 G3/8 | Ab3/8 G3/4 F3/4 | Eb3/6 D3/2 Eb3/4 F3/4 | G3/12 -/4",
+         heavy, walk, "G2/16 | Ab2/8 C3/8 | Eb2/16 | D2/8 B1/8", 64},
+        {"Fm Db Eb G", "Ab3/8 ~G3/4 F3/4 | F3/8 Db3/4 C3/4 | Eb3/6 D3/2 C3/4 Bb2/4 | B2/16",
+         groove, walk, "Ab2/16 | F2/16 | G2/16 | G2/8 F2/8", 64},
+        {"Db Db Cm G", "F3/8 Eb3/4 Db3/4 | C3/8 Ab2/8 | G2/12 -/4 | -/16",
+         "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
+         "F2/16 | Ab2/8 F2/8 | Eb2/16 | D2/8 B1/4 -/4", 64},
+        // The breakdown: no drums, the pad and the lead a long way off.
+        {"Fm Cm Db G", "C3/16 | Eb3/12 ~D3/4 | Db3/16 | B2/16", "", "x...............",
+         "Ab2/16 | G2/16 | F2/16 | D2/16", 22},
+        {"Fm Cm Ab G", "F3/8 Eb3/8 | G3/16 | Ab3/8 ~G3/8 | D3/16", "k...............",
+         "x.......x.......", "C3/16 | Eb2/16 | Eb2/16 | D2/8 B1/8", 30},
+        {"Cm Cm Db Cm", theme1, heavy, "x..x..o.x..xo.oo", "echo", 64},
+        {"Ab Fm G G", theme2, heavy, "x..x..o.x..xo.oo", "echo", 64},
+        {"Cm Db Cm G", "C3/16 | Db3/8 C3/8 | G2/16 | -/16",
+         "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
+         "Eb2/16 | F2/16 | Eb2/16 | D2/8 B1/8", 64},
+    };
+    arrange(s, b, secs, 112, pan, LEAD);
+    for (int i = 0; i < int(secs.size()); ++i)
+        s.order.push_back(i);
+    fitLoop(s);
     return s;
 }
 
-// B minor, 180 bpm, all chip: square lead in quick runs over fast
-// arpeggios and a bouncing square bass. Intro, two themes, a slower-note
-// middle, the themes again, a climax and a break that rolls into the top.
+// B minor, 180 bpm, all chip: a square lead in quick runs over fast
+// arpeggios, a bouncing square bass and console drums. A rondo: the theme,
+// a second theme, the theme echoing, a middle in D major, a breakdown on the
+// lead and its echo, a build, the theme over sixteenth-note arpeggios, a
+// climax, the second theme again and a break that rolls into the top.
 Song stardustTune()
 {
-    std::vector<Pattern> p(6);
-    songStart(p[0], 180, kPan, LEAD);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x53}, ar{CHORD, INS7};
-    std::vector<Hit> dk = kit(24);
+    Song s;
+    s.title = "stardust";
+    enum { LEAD, COMP, BASS, DRUMS };
+    const int pan[kChannels] = {0x38, 0xC8, 0x78, 0x88};
+    Ins kickIns = s.add(chipKick("chip kick", 64));
+    Ins snareIns = s.add(chipNoise("chip snare", 50, 0.14, 3, 0x5eedu));
+    Ins hatIns = s.add(chipNoise("chip hat", 30, 0.03, 1, 0x4a75u));
+    Ins openIns = s.add(chipNoise("chip open hat", 26, 0.16, 1, 0x0be7u));
+    Ins bassIns = s.add(shaped("square bass", 64, 60, squareHarm, 11, 8, 1.5));
+    Ins leadIns = s.add(shaped("square lead", 32, 58, squareHarm, 9, 6, 1.4));
+    Ins echoIns = s.add(shaped("lead echo", 32, 24, squareHarm, 5, 10, 1.6));
+    Ins arpIns = s.add(shaped("arp", 16, 26, squareHarm, 6, 4, 1.3));
 
-    melody(p[0], ld, "-/64");
-    melody(p[1], ld, "F#3/2 B2 D3 F#3 B3/4 A3/2 F#3/2 | G3/2 D3 B2 D3 G3/4 F#3/2 E3/2 |"
-                     "F#3/2 D3 A2 D3 F#3/4 E3/2 D3/2 | E3/2 C#3 A2 C#3 E3/4 A3/4");
-    melody(p[2], ld, "B3/4 A3/2 F#3/2 D3/4 F#3/4 | G3/4 F#3/2 E3/2 D3/4 B2/4 |"
-                     "A2/2 D3 F#3 A3 F#3 D3 A2 D3 | A#2/4 C#3/4 F#3/4 E3/4");
-    melody(p[3], ld, "G3/8 F#3/4 E3/4 | D3/8 B2/4 D3/4 | F#3/12 E3/2 D3/2 | C#3/8 A#2/4 C#3/4");
-    melody(p[4], ld, "B3/4 A3/4 G3/4 F#3/2 G3/2 | A3/4 G3/4 F#3/4 E3/2 C#3/2 |"
-                     "D3/2 F#3 B3/4 A3/2 F#3 D3 B2 | B2/12 -/4");
-    melody(p[5], ld, "-/48 | F#2/2. A#2/2. C#3/2. E3/2. F#3/2. E3/2. C#3/2. A#2/2.");
+    const int c3 = note("C-3");
+    Band b{{LEAD, leadIns, -1, 0x53},
+           {BASS, bassIns},
+           DRUMS,
+           {{'k', kickIns, c3, 0},
+            {'s', snareIns, c3, 0},
+            {'g', snareIns, c3, 18},
+            {'r', snareIns, c3, 0},
+            {'h', hatIns, c3, 0},
+            {'o', openIns, c3, 0}},
+           "F#1",
+           {}};
+    b.comp = [&](Pattern &p, const Section &x) {
+        if (std::string(x.comp) == "echo")
+            echo(s, p, LEAD, COMP, 3, echoIns);
+        else
+            arps(p, Voice{COMP, arpIns}, x.chords, x.comp, "B-1");
+    };
 
-    const char *prog[6] = {"Bm G D A", "Bm G D A", "Bm G D F#", "Em G Bm F#", "G A Bm Bm",
-                           "Bm G Em F#"};
+    const char *theme1 = "F#3/2 B2 D3 F#3 B3/4 A3/2 F#3/2 | G3/2 D3 B2 D3 G3/4 F#3/2 E3/2 |"
+                         "F#3/2 D3 A2 D3 F#3/4 E3/2 D3/2 | E3/2 C#3 A2 C#3 E3/4 A3/4";
+    const char *theme2 = "B3/4 A3/2 F#3/2 D3/4 F#3/4 | G3/4 F#3/2 E3/2 D3/4 B2/4 |"
+                         "A2/2 D3 F#3 A3 F#3 D3 A2 D3 | A#2/4 C#3/4 F#3/4 E3/4";
+    const char *second1 = "G3/8 F#3/4 E3/4 | D3/8 B2/4 D3/4 | F#3/12 E3/2 D3/2 | C#3/8 A#2/4 C#3/4";
+    const char *second2 = "G3/4 A3/4 B3/8 | A3/4 G3/4 F#3/4 E3/4 | D3/4 E3/4 F#3/4 A3/4 |"
+                          "A#3/8 ~F#3/8";
+    const char *bounce = "x.o.x.o.x.o.x.o.";
     const char *groove = "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh";
-    const char *beat[6] = {"k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.s.h.k.s.srrr",
-                           groove,
-                           "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh k.h.s.h.k.h.s.hh k.h.s.h.k.s.ssrr",
-                           "k.h.s.h.k.h.s.hh",
-                           "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh k.h.s.h.k.h.s.hh k.s.k.s.kss.rrrr",
-                           "k.......k....... k.......k....... k...k...k...k... k.k.k.k.s.s.rrr."};
-    for (int i = 0; i < 6; ++i) {
-        bass(p[i], bs, prog[i], i == 3 ? "x...o...x...o.o." : "x.o.x.o.x.o.x.o.", "F#1");
-        arps(p[i], ar, prog[i], i == 4 ? "x.x.x.x.x.x.x.x." : "x...............", "B-1");
-        drums(p[i], DRUMS, dk, beat[i]);
-    }
-
-    Song s = song("stardust", std::move(p), {0, 1, 2, 3, 1, 2, 4, 5});
-    addKit(s, 60, 46, 40, 0.8);
-    s.samples.push_back(shaped("square bass", 64, 40, squareHarm, 11, 8, 1.5));
-    s.samples.push_back(chip("square lead", 32, 40));
-    s.samples.push_back(chip("arp", 16, 22));
+    const char *drive = "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh k.h.s.h.k.h.s.hh k.h.s.h.k.s.ssrr";
+    const char *climax = "k.o.s.h.k.o.s.hh k.o.s.h.k.oks.hh k.o.s.h.k.o.s.hh k.s.k.s.kss.rrrr";
+    std::vector<Section> secs = {
+        {"Bm G D A", "", "k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.s.h.k.s.srrr",
+         bounce, "x...............", 64},
+        {"Bm G D A", theme1, groove, bounce, "x...............", 64},
+        {"Bm G D F#", theme2, drive, bounce, "x.......x.......", 64},
+        {"Em G Bm F#", second1, "k.h.s.h.k.h.s.hh", "x...o...x...o.o.", "x...x...x...x...", 64},
+        {"Em A D F#", second2, "k.h.s.h.k.h.s.hh k.h.s.h.k.h.s.hh k.h.s.h.k.h.s.hh k.s.k.s.s.s.rrrr",
+         "x...o...x...o.o.", "x...x...x...x...", 64},
+        {"Bm G D A", theme1, groove, "x.ox.ox.x.ox.oxo", "echo", 64},
+        {"Bm G D F#", theme2, drive, "x.ox.ox.x.ox.oxo", "echo", 64},
+        // A middle in D major, the drums at half time.
+        {"D A Bm G", "F#3/8 A3/8 | E3/8 C#3/8 | D3/6 F#3/2 ~B3/8 | B3/4 A3/4 G3/8",
+         "k.......s....... k.......s.....h.", "x.......o.......", "x.x.x.x.x.x.x.x.", 64},
+        {"G D Em F#", "B3/8 A3/8 | F#3/8 D3/8 | G3/4 F#3/4 E3/2 D3/2>2 E3/4 | C#3/8 A#2/8",
+         "k.......s....... k.......s...s.ss", "x.......o.......", "x.x.x.x.x.x.x.x.", 64},
+        // The breakdown: the lead and its echo over a thin bass.
+        {"Bm G Em F#", "F#3/12 ~G3/4 | D3/16 | E3/8 G3/8 | F#3/16", "", "x...............",
+         "echo", 22},
+        {"Bm G Em F#", "B3/12 A3/4 | G3/8 D3/8 | E3/4 G3/4 B3/8 | A#3/16", "....h.......h...",
+         "x.......x.......", "echo", 28},
+        {"Bm G A F#", "F#2/4 B2/4 D3/4 F#3/4 | G2/4 B2/4 D3/4 G3/4 | A2/4 C#3/4 E3/4 A3/4 |"
+                      "A#2/2 C#3 F#3 A#3 C#3 F#3 A#3 ~B3/2",
+         "k...k...k...k... k...k...k...k... k.k.k.k.k.k.k.k. k.s.k.s.s.s.rrrr",
+         "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 64},
+        {"Bm G D A", theme1, climax, bounce, "x.x.x.x.x.x.x.x.", 64},
+        {"Bm G D F#", theme2, climax, bounce, "x.x.x.x.x.x.x.x.", 64},
+        {"G A Bm Bm", "B3/4 A3/4 G3/4 F#3/2 G3/2 | A3/4 G3/4 F#3/4 E3/2 C#3/2 |"
+                      "D3/2 F#3 B3/4 A3/2 F#3 D3 B2 | B2/12 -/4",
+         climax, bounce, "x.x.x.x.x.x.x.x.", 64},
+        {"Bm G Em F#", "-/48 | F#2/2. A#2/2. C#3/2. E3/2. F#3/2. E3/2. C#3/2. A#2/2.",
+         "k.......k....... k.......k....... k...k...k...k... k.k.k.k.s.s.rrr.", bounce,
+         "x...............", 64},
+    };
+    arrange(s, b, secs, 180, pan, LEAD);
+    s.order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 3, 4, 15};
+    fitLoop(s);
     return s;
 }
 
-// E-flat major, 100 bpm: a soft flute line over ringing broken chords, a
-// round triangle bass and brushed drums. Four phrases, the last turning on
-// B-flat back to the first.
+// E-flat major, 100 bpm: a soft flute over ringing broken chords, a round
+// bass and brushed drums. The game plays only its first seconds after a
+// level (five) or a lost game (two), so the first two bars are a phrase of
+// their own: a rise to the fourth and down onto the tonic by 3.6 s, held to
+// the end of bar two, and the tonic chord still ringing where the show cuts
+// it. Then a gentle song: two phrases, a quieter middle and a last phrase
+// turning on B-flat back to the top.
 Song elysiumTune()
 {
-    std::vector<Pattern> p(4);
-    songStart(p[0], 100, kPan, LEAD);
-    const Voice bs{BASS, INS5}, ld{LEAD, INS6, -1, 0x32}, bl{CHORD, INS7};
-    std::vector<Hit> dk = kit(10, 12);
+    Song s;
+    s.title = "elysium";
+    enum { LEAD, COMP, BASS, DRUMS };
+    const int pan[kChannels] = {0x68, 0xA0, 0x80, 0x90};
+    Ins kickIns = s.add(kick("soft kick", 40, {52, 95, 0.04, 0.22, 0, 0}));
+    Ins brushIns = s.add(brush("brush", 34, 0.3, 0xb705u));
+    Ins hatIns = s.add(hat("soft hat", 26, 0.09, 0.2, 0x5afeu));
+    Ins bassIns = s.add(shaped("round bass", 64, 50, triangleHarm, 9, 6, 0.3));
+    Ins fluteIns = s.add(shaped("flute", 32, 56, fluteHarm, 3, 10, 0.0));
+    Ins bellIns = s.add(bell("bell", 32, 36));
 
-    melody(p[0], ld, "-/4 G2/4 Bb2/4 Eb3/4 | D3/8 C3/4 G2/4 | Ab2/6 Bb2/2 C3/4 Eb3/4 | D3/12 -/4");
-    melody(p[1], ld, "G3/6 F3/2 Eb3/4 Bb2/4 | D3/8 Bb2/4 G2/4 |"
-                     "C3/6 Bb2/2 Ab2/4 C3/4 | Bb2/12 -/4");
-    melody(p[2], ld, "Eb3/8 D3/4 C3/4 | D3/8 Bb2/8 | C3/4 Eb3/4 Ab3/8 | G3/12 -/4");
-    melody(p[3], ld, "Ab3/6 G3/2 F3/4 Eb3/4 | F3/8 D3/4 Bb2/4 | Eb3/8 G3/4 F3/4 | D3/8 F3/4 -/4");
-
-    const char *prog[4] = {"Eb Cm Ab Bb", "Eb Gm Ab Bb", "Cm Gm Ab Eb", "Ab Bb Eb Bb"};
+    const int c3 = note("C-3");
+    Band b{{LEAD, fluteIns, -1, 0x32},
+           {BASS, bassIns},
+           DRUMS,
+           {{'k', kickIns, c3, 0}, {'s', brushIns, c3, 0}, {'g', brushIns, c3, 20},
+            {'h', hatIns, c3, 0}},
+           "Eb1",
+           {}};
     const std::vector<int> shape = {0, 2, 3, 4, 5, 4, 3, 2};
-    for (int i = 0; i < 4; ++i) {
-        bass(p[i], bs, prog[i], "x.......f.......", "Eb1");
-        broken(p[i], bl, prog[i], "x.x.x.x.x.x.x.x.", "Eb1", shape);
-        drums(p[i], DRUMS, dk, "k...h...g...h.h. k...h.......h...");
-    }
+    b.comp = [&](Pattern &p, const Section &x) {
+        broken(p, Voice{COMP, bellIns}, x.chords, x.comp, "Eb1", shape);
+    };
 
-    Song s = song("elysium", std::move(p), {0, 1, 2, 3});
-    addKit(s, 34, 30, 30, 0.6);
-    s.samples.push_back(shaped("round bass", 64, 36, triangleHarm, 9, 6, 0.3));
-    s.samples.push_back(shaped("flute", 32, 40, fluteHarm, 3, 10, 0.0));
-    s.samples.push_back(bell("bell", 32, 26));
+    const char *brushes = "k...h...s...h.h. k...h.......h...";
+    std::vector<Section> secs = {
+        {"Eb Ab Bb Eb Eb Ab Bb Bb",
+         "Bb2/2 Eb3/2 G3/4 | Ab3/4 G3/2 F3/2 | F3/2 G3/2 D3/4 | Eb3/8 |"
+         "-/4 G2/4 C3/4 Eb3/4 | D3/6 C3/2 Bb2/8",
+         "k.......s....... k.......s....... k...h...s...h.h. k...h.......h...", "x.......f.......",
+         "x.x.x.x.x.x.x.x.", 64},
+        {"Eb Cm Ab Bb", "-/4 G2/4 Bb2/4 Eb3/4 | D3/8 C3/4 G2/4 | Ab2/6 Bb2/2 C3/4 Eb3/4 | D3/12 -/4",
+         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
+        {"Eb Gm Ab Bb", "G3/6 F3/2 Eb3/4 Bb2/4 | D3/8 Bb2/4 G2/4 | C3/6 Bb2/2>2 Ab2/4 C3/4 |"
+                        "Bb2/12 -/4",
+         brushes, "x.......f...x...", "x.x.x.x.x.x.x.x.", 64},
+        // The quiet middle: no drums, the bells slower.
+        {"Cm Gm Ab Eb", "Eb3/8 D3/4 C3/4 | D3/8 Bb2/8 | C3/4 Eb3/4 Ab3/8 | G3/12 -/4", "",
+         "x...............", "x...x...x...x...", 28},
+        {"Ab Bb Eb Bb", "Ab3/6 G3/2 F3/4 Eb3/4 | F3/8 D3/4 Bb2/4 | Eb3/8 G3/4 F3/4 | D3/8 F3/4 -/4",
+         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
+    };
+    arrange(s, b, secs, 100, pan, LEAD);
+    for (int i = 0; i < int(secs.size()); ++i)
+        s.order.push_back(i);
+    fitLoop(s);
     return s;
 }
-
 } // namespace snd

@@ -132,21 +132,22 @@ std::vector<double> pop()
     return x;
 }
 
-// The boss letting a henchman go: a rising warble that speeds up.
+// The boss letting a henchman go: a quick rising warble. It comes every few
+// seconds of play, so it stays short and sits under the other effects.
 std::vector<double> whirly()
 {
     std::vector<double> x;
-    const double len = 0.66;
+    const double len = 0.35;
     double ph = 0, lfo = 0;
     for (int i = 0; i < int(len * kRate); ++i) {
         double t = i / kRate;
-        double base = 380 * std::pow(2.0, t / len);
-        double f = base * (1 + 0.28 * std::sin(lfo));
+        double base = 420 * std::pow(2.0, t / len);
+        double f = base * (1 + 0.25 * std::sin(lfo));
         x.push_back(std::sin(ph) + std::sin(3 * ph) / 9 + 0.2 * std::sin(2 * ph));
         ph += 2 * kPi * f / kRate;
-        lfo += 2 * kPi * (9 + 12 * t / len) / kRate;
+        lfo += 2 * kPi * (14 + 16 * t / len) / kRate;
     }
-    fadeEnds(x, 25, 150);
+    fadeEnds(x, 15, 90);
     return x;
 }
 
@@ -168,14 +169,18 @@ bool writeSounds(const char *outDir)
     bool ok = true;
     for (const Tune &t : tunes) {
         snd::Song song = t.make();
-        // The game loops each tune; anything shorter would grate.
-        if (snd::playSeconds(song) < 30)
-            snd::fail(std::string(t.file) + " is shorter than half a minute");
+        // The game loops each tune; a short loop grates within a level.
+        if (snd::playSeconds(song) < 40)
+            snd::fail(std::string(t.file) + " is shorter than 40 seconds");
         ok = writeFile(dir + t.file, snd::encodeMod(song)) && ok;
     }
-    ok = writeFile(dir + "blip1.wav", wav(blip(), 0.6)) && ok;
-    ok = writeFile(dir + "fill.wav", wav(fill(), 0.6)) && ok;
-    ok = writeFile(dir + "pop.wav", wav(pop(), 0.75)) && ok;
-    ok = writeFile(dir + "whirly.wav", wav(whirly(), 0.55)) && ok;
+    // Peaks 9 dB under full scale, so that effects starting together (a pop
+    // and a fill on the same closing line) add up without clipping and sit
+    // with the music rather than over it; the frequent whirly 6 dB lower.
+    const double peak = std::pow(10.0, -9 / 20.0), soft = std::pow(10.0, -15 / 20.0);
+    ok = writeFile(dir + "blip1.wav", wav(blip(), peak)) && ok;
+    ok = writeFile(dir + "fill.wav", wav(fill(), peak)) && ok;
+    ok = writeFile(dir + "pop.wav", wav(pop(), peak)) && ok;
+    ok = writeFile(dir + "whirly.wav", wav(whirly(), soft)) && ok;
     return ok;
 }

@@ -1,5 +1,6 @@
-// The generated music and effects: they load, they play, they loop cleanly,
-// and the generator writes the same bytes every time.
+// The generated music and effects: they load, they play long enough for
+// their role, they loop on the beat, the effects leave headroom when they
+// coincide, and the generator writes the same bytes every time.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,20 +25,40 @@
 
 namespace {
 
-const char *const kModules[] = {"vusk_-_no-mercy.mod", "beyond_music.mod", "spacedeb.mod",
-                                "enigma.mod",          "stardstm.mod",     "elysium.mod"};
+// The title and play tunes loop for minutes on end; the level-over tune is
+// heard for seconds, or for longer while a player waits on the game over.
+struct Tune {
+    const char *file;
+    double minSeconds;
+    int minPatterns;
+};
+const Tune kTunes[] = {{"vusk_-_no-mercy.mod", 90, 10}, {"beyond_music.mod", 90, 10},
+                       {"spacedeb.mod", 90, 10},        {"enigma.mod", 90, 10},
+                       {"stardstm.mod", 90, 10},        {"elysium.mod", 40, 5}};
+void PrintTo(const Tune &t, std::ostream *os) { *os << t.file; }
 
 struct Effect {
     const char *file;
     double minMs, maxMs;
+    double peakDb; // of full scale
 };
-const Effect kEffects[] = {{"blip1.wav", 40, 70},
-                           {"fill.wav", 400, 600},
-                           {"pop.wav", 150, 250},
-                           {"whirly.wav", 500, 800}};
+const Effect kEffects[] = {{"blip1.wav", 40, 70, -9},
+                           {"fill.wav", 400, 600, -9},
+                           {"pop.wav", 150, 250, -9},
+                           {"whirly.wav", 300, 400, -15}};
 void PrintTo(const Effect &e, std::ostream *os) { *os << e.file; }
 
+// Effects the game can start in the same frame: a closing line that destroys
+// a henchman pops and fills at once; the boss's roll can land on either.
+struct EffectPair {
+    const char *a, *b;
+};
+const EffectPair kPairs[] = {
+    {"pop.wav", "fill.wav"}, {"whirly.wav", "blip1.wav"}, {"pop.wav", "whirly.wav"}};
+void PrintTo(const EffectPair &p, std::ostream *os) { *os << p.a << " + " << p.b; }
+
 constexpr int kRate = 22050;
+constexpr int kChunk = 1024; // the game's mixing chunk, in frames
 
 std::vector<uint8_t> readFile(const std::string &path)
 {
@@ -108,8 +130,12 @@ uint32_t le32(const std::vector<uint8_t> &b, size_t at)
 // What a ProTracker module says about itself.
 struct ModInfo {
     bool wellFormed = false;
-    double seconds = 0;      // until the last order ends
+    double seconds = 0;       // until the last order ends
+    long playerSamples = 0;   // the same at kRate, as the player counts it
+    int patterns = 0;
+    std::vector<double> positionStart; // seconds; the song's end last
     bool channelUsed[4] = {}; // a note somewhere in the song
+    std::vector<std::vector<uint8_t>> samples;
 };
 
 ModInfo parseMod(const std::vector<uint8_t> &b)
@@ -118,22 +144,33 @@ ModInfo parseMod(const std::vector<uint8_t> &b)
     if (b.size() < 1084 || std::string(b.begin() + 1080, b.begin() + 1084) != "M.K.")
         return info;
     size_t sampleBytes = 0;
+    std::vector<size_t> lengths;
     for (int i = 0; i < 31; ++i) {
         size_t h = 20 + size_t(i) * 30;
         int len = be16(b, h + 22), rep = be16(b, h + 26), replen = be16(b, h + 28);
         if (b[h + 25] > 64 || (replen > 1 && rep + replen > len))
             return info;
         sampleBytes += size_t(len) * 2;
+        lengths.push_back(size_t(len) * 2);
     }
     int positions = b[950];
     int patterns = 1 + *std::max_element(b.begin() + 952, b.begin() + 1080);
     if (positions < 1 || positions > 128 ||
         b.size() != 1084 + size_t(patterns) * 1024 + sampleBytes)
         return info;
+    info.patterns = patterns;
+    size_t at = 1084 + size_t(patterns) * 1024;
+    for (size_t len : lengths) {
+        if (len)
+            info.samples.emplace_back(b.begin() + long(at), b.begin() + long(at + len));
+        at += len;
+    }
 
-    // Row time is speed * 2.5 / tempo; Dxx and Bxx end a pattern early.
+    // Row time is speed * 2.5 / tempo, and the player takes whole samples
+    // per tick; Dxx and Bxx end a pattern early.
     int speed = 6, tempo = 125;
     for (int pos = 0; pos < positions; ++pos) {
+        info.positionStart.push_back(info.seconds);
         size_t pat = 1084 + size_t(b[952 + size_t(pos)]) * 1024;
         for (int row = 0; row < 64; ++row) {
             bool jump = false;
@@ -147,10 +184,12 @@ ModInfo parseMod(const std::vector<uint8_t> &b)
                 jump = jump || fx == 0xB || fx == 0xD;
             }
             info.seconds += speed * 2.5 / tempo;
+            info.playerSamples += long(speed) * (kRate * 5L / (tempo * 2L));
             if (jump)
                 break;
         }
     }
+    info.positionStart.push_back(info.seconds);
     info.wellFormed = true;
     return info;
 }
@@ -163,16 +202,17 @@ double rms(const std::vector<double> &x, size_t from, size_t n)
     return std::sqrt(s / double(n));
 }
 
-class TuneFile : public testing::TestWithParam<const char *> {
+class TuneFile : public testing::TestWithParam<Tune> {
 protected:
-    std::string path() const { return std::string("sound/") + GetParam(); }
+    std::string path() const { return std::string("sound/") + GetParam().file; }
 };
 
-TEST_P(TuneFile, LoadsAsAFourChannelSongOfHalfAMinute)
+TEST_P(TuneFile, LoadsAsAFourChannelSongLongEnoughForItsRole)
 {
     ModInfo info = parseMod(readFile(path()));
     ASSERT_TRUE(info.wellFormed) << path();
-    EXPECT_GE(info.seconds, 30.0);
+    EXPECT_GE(info.seconds, GetParam().minSeconds);
+    EXPECT_GE(info.patterns, GetParam().minPatterns);
     for (int ch = 0; ch < 4; ++ch)
         EXPECT_TRUE(info.channelUsed[ch]) << "channel " << ch;
 
@@ -200,53 +240,83 @@ size_t firstSound(const std::vector<double> &mono)
     return i;
 }
 
-// Renders through SDL's disk driver, past the end of the song: it must be
-// loud enough without clipping, and SDL_mixer's restart must not leave a hole.
-TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
+// A song rendered through SDL's disk driver, from the device's first chunk
+// to a second and a half past the song's end.
+struct Rendering {
+    std::vector<double> mono;
+    size_t start = 0;  // the song's first sound
+    double peak = 0;   // of either side, over the song and its restart
+};
+
+// Renders each tune once per run; the tests below all listen to the same take.
+void render(const std::string &path, const ModInfo &info, const Rendering *&out)
 {
-    ModInfo info = parseMod(readFile(path()));
-    ASSERT_TRUE(info.wellFormed);
+    static std::map<std::string, Rendering> takes;
+    auto found = takes.find(path);
+    if (found != takes.end()) {
+        out = &found->second;
+        return;
+    }
     char dir[] = "/tmp/unveil_soundXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string raw = std::string(dir) + "/out.raw";
     // Enough for the whole song, one second of its restart, and the silence
     // before it started (known once the song is heard).
     const size_t frames = size_t((info.seconds + 1.5) * kRate);
-    std::vector<double> mono;
-    size_t start = 0;
+    Rendering r;
     {
         Mixer mixer("disk", raw);
         ASSERT_TRUE(mixer.open()) << Mix_GetError();
-        Mix_Music *music = Mix_LoadMUS(path().c_str());
+        Mix_Music *music = Mix_LoadMUS(path.c_str());
         ASSERT_NE(music, nullptr) << Mix_GetError();
         ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
         auto waitFor = [&](size_t n) {
             struct stat st {};
             while (stat(raw.c_str(), &st) != 0 || size_t(st.st_size) < n * 4)
                 sched_yield();
-            mono = monoSamples(readPrefix(raw, n * 4));
+            std::vector<uint8_t> bytes = readPrefix(raw, n * 4);
+            r.mono = monoSamples(bytes);
+            r.peak = 0;
+            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+                r.peak = std::max(r.peak, std::fabs(int16_t(le16(bytes, i)) / 32768.0));
         };
         waitFor(frames);
-        start = firstSound(mono);
-        if (start < mono.size())
-            waitFor(start + frames);
+        r.start = firstSound(r.mono);
+        if (r.start < r.mono.size())
+            waitFor(r.start + frames);
         Mix_HaltMusic();
         Mix_FreeMusic(music);
     }
     std::filesystem::remove_all(dir);
-    ASSERT_LT(start, mono.size()) << "not a sound";
-    ASSERT_GE(mono.size(), start + frames);
+    ASSERT_LT(r.start, r.mono.size()) << "not a sound";
+    ASSERT_GE(r.mono.size(), r.start + frames);
+    out = &takes.emplace(path, std::move(r)).first->second;
+}
+
+// It must be loud enough without clipping, and SDL_mixer's restart must not
+// leave a hole.
+TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
+{
+    ModInfo info = parseMod(readFile(path()));
+    ASSERT_TRUE(info.wellFormed);
+    const Rendering *take = nullptr;
+    render(path(), info, take);
+    if (HasFatalFailure())
+        return;
+    const std::vector<double> &mono = take->mono;
+    const size_t start = take->start, end = start + size_t(info.seconds * kRate);
 
     double peak = 0;
     for (size_t i = start; i < start + 3 * kRate; ++i)
         peak = std::max(peak, std::fabs(mono[i]));
     EXPECT_GT(rms(mono, start, 3 * kRate), 0.03);
     EXPECT_GT(peak, 0.15);
-    EXPECT_LT(peak, 0.95);
+    // Either side, anywhere in the song: a hard-panned voice clips on its own.
+    EXPECT_LT(take->peak, 0.95);
 
     // The loudest sample of each 10 ms from half a second before the end to
     // a second after it: a hole would be silent.
-    const size_t win = kRate / 100, end = start + size_t(info.seconds * kRate);
+    const size_t win = kRate / 100;
     double quietest = 1;
     for (size_t at = end - kRate / 2; at < end + kRate; at += win) {
         double loudest = 0;
@@ -257,10 +327,90 @@ TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
     EXPECT_GT(quietest, 0.01) << "a hole where the song starts over";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tunes, TuneFile, testing::ValuesIn(kModules),
-                         [](const testing::TestParamInfo<const char *> &i) {
-                             return testName(i.param);
+// SDL_mixer starts a finished song again only at its next chunk: a song that
+// ends well before a chunk boundary restarts late and stumbles on the beat.
+TEST_P(TuneFile, RestartsWithin25MsOfItsEnd)
+{
+    ModInfo info = parseMod(readFile(path()));
+    ASSERT_TRUE(info.wellFormed);
+    const Rendering *take = nullptr;
+    render(path(), info, take);
+    if (HasFatalFailure())
+        return;
+    const std::vector<double> &mono = take->mono;
+    // The song starts on a chunk; its first samples may be all but silent.
+    const size_t start = take->start / kChunk * kChunk;
+    const size_t end = start + size_t(info.playerSamples), len = kRate / 2;
+
+    // Where the opening half second comes round again.
+    double e0 = 0;
+    for (size_t i = 0; i < len; ++i)
+        e0 += mono[start + i] * mono[start + i];
+    double best = -1;
+    size_t restart = 0;
+    for (size_t at = end - kChunk; at <= end + 2 * kChunk; ++at) {
+        double c = 0, e = 0;
+        for (size_t i = 0; i < len; ++i) {
+            c += mono[start + i] * mono[at + i];
+            e += mono[at + i] * mono[at + i];
+        }
+        double n = c / std::sqrt(e0 * e + 1e-12);
+        if (n > best) {
+            best = n;
+            restart = at;
+        }
+    }
+    EXPECT_GT(best, 0.95) << "the opening is not heard again after the end";
+    double lateMs = (double(restart) - double(end)) * 1000.0 / kRate;
+    EXPECT_GE(lateMs, 0.0);
+    EXPECT_LE(lateMs, 25.0);
+}
+
+// Each order position's loudness: the main sections play well up (3 dB
+// above where the first soundtrack sat), and the breakdown falls away.
+TEST_P(TuneFile, BreakdownDipsSixDecibelsUnderTheMainSections)
+{
+    ModInfo info = parseMod(readFile(path()));
+    ASSERT_TRUE(info.wellFormed);
+    const Rendering *take = nullptr;
+    render(path(), info, take);
+    if (HasFatalFailure())
+        return;
+    std::vector<double> db;
+    for (size_t p = 0; p + 1 < info.positionStart.size(); ++p) {
+        size_t from = take->start + size_t(info.positionStart[p] * kRate);
+        size_t to = take->start + size_t(info.positionStart[p + 1] * kRate);
+        db.push_back(20 * std::log10(rms(take->mono, from, to - from)));
+    }
+    std::sort(db.begin(), db.end());
+    double main = db[db.size() / 2], breakdown = db.front();
+    EXPECT_GT(main, -19.0);
+    EXPECT_GE(main - breakdown, 6.0) << "main " << main << " dB, breakdown " << breakdown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunes, TuneFile, testing::ValuesIn(kTunes),
+                         [](const testing::TestParamInfo<Tune> &i) {
+                             return testName(i.param.file);
                          });
+
+// Every tune has its own kit and voices: no sample is the same bytes as one
+// of another tune.
+TEST(TuneFiles, NoTwoTunesShareASample)
+{
+    std::vector<ModInfo> mods;
+    for (const Tune &t : kTunes) {
+        mods.push_back(parseMod(readFile(std::string("sound/") + t.file)));
+        ASSERT_TRUE(mods.back().wellFormed) << t.file;
+        EXPECT_GE(mods.back().samples.size(), 6u) << t.file;
+    }
+    for (size_t i = 0; i < mods.size(); ++i)
+        for (size_t j = i + 1; j < mods.size(); ++j)
+            for (size_t a = 0; a < mods[i].samples.size(); ++a)
+                for (size_t b = 0; b < mods[j].samples.size(); ++b)
+                    EXPECT_FALSE(mods[i].samples[a] == mods[j].samples[b])
+                        << kTunes[i].file << " sample " << a + 1 << " is " << kTunes[j].file
+                        << " sample " << b + 1;
+}
 
 class EffectFile : public testing::TestWithParam<Effect> {};
 
@@ -286,7 +436,7 @@ TEST_P(EffectFile, LoadsAsAShortCleanMonoSound)
         peak = std::max(peak, std::abs(int(int16_t(le16(b, i)))));
     EXPECT_LT(std::abs(first), 300);
     EXPECT_LT(std::abs(last), 300);
-    EXPECT_GT(peak, 10000);
+    EXPECT_NEAR(20 * std::log10(peak / 32768.0), e.peakDb, 1.0);
 
     Mixer mixer("dummy");
     ASSERT_TRUE(mixer.open()) << Mix_GetError();
@@ -302,6 +452,34 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectFile, testing::ValuesIn(kEffects),
                              return testName(i.param.file);
                          });
 
+class EffectsTogether : public testing::TestWithParam<EffectPair> {};
+
+// Started in the same frame, the two play from the same sample of the same
+// chunk; SDL_mixer adds them at full volume and clips the sum.
+TEST_P(EffectsTogether, MixWithoutClipping)
+{
+    Mixer mixer("dummy");
+    ASSERT_TRUE(mixer.open()) << Mix_GetError();
+    Mix_Chunk *a = Mix_LoadWAV((std::string("sound/") + GetParam().a).c_str());
+    Mix_Chunk *b = Mix_LoadWAV((std::string("sound/") + GetParam().b).c_str());
+    ASSERT_NE(a, nullptr) << Mix_GetError();
+    ASSERT_NE(b, nullptr) << Mix_GetError();
+    auto at = [](const Mix_Chunk *c, size_t i) {
+        return i + 1 < c->alen ? int(int16_t(c->abuf[i] | c->abuf[i + 1] << 8)) : 0;
+    };
+    int peak = 0;
+    for (size_t i = 0; i < std::max(a->alen, b->alen); i += 2)
+        peak = std::max(peak, std::abs(at(a, i) + at(b, i)));
+    Mix_FreeChunk(a);
+    Mix_FreeChunk(b);
+    EXPECT_LT(20 * std::log10(peak / 32768.0), -1.0) << "peak " << peak;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectsTogether, testing::ValuesIn(kPairs),
+                         [](const testing::TestParamInfo<EffectPair> &i) {
+                             return testName(i.param.a) + "_and_" + testName(i.param.b);
+                         });
+
 TEST(SoundGenerator, WritesTheSameBytesEveryRun)
 {
     std::string dirs[2];
@@ -311,7 +489,9 @@ TEST(SoundGenerator, WritesTheSameBytesEveryRun)
         d = t;
         ASSERT_EQ(std::system(("./make_assets " + d + " >/dev/null 2>&1").c_str()), 0);
     }
-    std::vector<std::string> files(std::begin(kModules), std::end(kModules));
+    std::vector<std::string> files;
+    for (const Tune &t : kTunes)
+        files.push_back(t.file);
     for (const Effect &e : kEffects)
         files.push_back(e.file);
     for (const std::string &f : files) {
