@@ -1,6 +1,7 @@
 // The two fonts: the 16x16 bitmap font strip and the menu labels, both built
 // from one set of 5x7 glyph designs.
-#include "pic_draw.h"
+#include "pic_font.h"
+#include "pic_layout.h"
 
 #include <cstring>
 
@@ -74,9 +75,6 @@ const Glyph GLYPHS[] = {
     {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
     {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
 };
-
-// The game's character map: glyph g of the strip shows FONT_ORDER[g].
-const char FONT_ORDER[] = " !'ch%l`()u+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // Bitmap of a glyph, 1 = ink.
 struct Bits {
@@ -162,29 +160,29 @@ void outlineAndShadow(Canvas &glyph, Rgb line, Rgb shadow)
 Canvas drawFont()
 {
     const int n = int(std::strlen(FONT_ORDER));
-    Canvas strip(16 * n, 16);
+    Canvas strip(GLYPH * n, GLYPH);
     for (int i = 0; i < n; ++i) {
         Bits ink = embolden(scale2x(fromGlyph(FONT_ORDER[i])));   // 11x14
-        Canvas g(16, 16);
+        Canvas g(GLYPH, GLYPH);
         inkGlyph(g, ink, 2, 1, Rgb{255, 246, 170}, Rgb{255, 196, 64}, Rgb{232, 96, 28});
         outlineAndShadow(g, Rgb{70, 22, 40}, Rgb{36, 14, 44});
-        strip.blit(g, 16 * i, 0);
+        strip.blit(g, GLYPH * i, 0);
     }
     return strip;
 }
 
 Canvas drawLabels()
 {
-    const char *labels[3] = {"START GAME", "CTRL+ARROWS DRAW", "QUIT"};
-    Canvas out(133, 32);
-    for (int i = 0; i < 3; ++i) {
-        Canvas row(133, 10);
+    const char *labels[LABELS] = {"START GAME", "CTRL+ARROWS DRAW", "QUIT"};
+    Canvas out(LABEL_W, LABEL_PITCH * (LABELS - 1) + LABEL_H);
+    for (int i = 0; i < LABELS; ++i) {
+        Canvas row(LABEL_W, LABEL_H);
         int x = 1;
         for (const char *p = labels[i]; *p; ++p, x += 7)
             inkGlyph(row, embolden(fromGlyph(*p)), x, 1,
                      Rgb{255, 250, 210}, Rgb{255, 214, 96}, Rgb{236, 130, 44});
         outlineAndShadow(row, Rgb{44, 18, 64}, Rgb{22, 12, 40});
-        out.blit(row, 0, 11 * i);
+        out.blit(row, 0, LABEL_PITCH * i);
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // The opaque pictures: the title backdrop tile and the three level scenes.
 // Everything stays clear of near-black and pure red, the colours of the cover
 // and of the track drawn over the scenes during play.
-#include "pic_draw.h"
+#include "pic_scenes.h"
 
 #include <algorithm>
 
