@@ -1,10 +1,13 @@
 // The generated pictures as the game sees them: loaded from gfx/, converted
 // to the 16-bit display format, compared against their colour keys.
+#include "render.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,96 @@ double difference(const SDL_Surface *s, SDL_Rect a, SDL_Rect b)
         for (int x = 0; x < a.w; ++x)
             n += pixel(s, a.x + x, a.y + y) != pixel(s, b.x + x, b.y + y);
     return double(n) / (a.w * a.h);
+}
+
+// Ink of a lettering picture: seen and bright. The outline and the drop
+// shadow are dark, so the shape a reader sees is what is left.
+bool inkAt(const SDL_Surface *s, int x, int y, Uint16 k)
+{
+    Uint16 v = pixel(s, x, y);
+    if (v == k)
+        return false;
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return std::max({r, g, b}) >= 128;
+}
+
+// Cell of character ch in the font strip, through the game's own map.
+int glyphX(char ch)
+{
+    const char *p = std::strchr(fontMap, ch);
+    return p ? int(p - fontMap) * GLYPH_SIZE : -1;
+}
+
+// One letter of a label: the columns of one run of ink.
+struct Letter {
+    int x0, x1;   // inclusive
+};
+
+// The letters of label i, split at the columns that hold no ink.
+std::vector<Letter> labelLetters(const SDL_Surface *text, int i, Uint16 k)
+{
+    std::vector<Letter> out;
+    bool inside = false;
+    for (int x = 0; x <= LABEL_W; ++x) {
+        bool any = false;
+        for (int y = 0; x < LABEL_W && y < LABEL_H; ++y)
+            any = any || inkAt(text, x, LABEL_PITCH * i + y, k);
+        if (any && !inside)
+            out.push_back({x, x});
+        if (any)
+            out.back().x1 = x;
+        inside = any;
+    }
+    return out;
+}
+
+// Strokes a row of a letter crosses: runs of ink along it.
+int strokesInRow(const SDL_Surface *text, int i, Letter l, int row, Uint16 k)
+{
+    int n = 0;
+    bool inside = false;
+    for (int x = l.x0; x <= l.x1; ++x) {
+        bool ink = inkAt(text, x, LABEL_PITCH * i + row, k);
+        n += ink && !inside;
+        inside = ink;
+    }
+    return n;
+}
+
+// Closed counters of a letter: pockets of no ink that its box's border
+// cannot reach (A has one, O one, B two; G none, or it reads as 6).
+int counters(const SDL_Surface *text, int i, Letter l, Uint16 k)
+{
+    const int w = l.x1 - l.x0 + 3, h = LABEL_H + 2;   // with a free ring around it
+    std::vector<int> mark(size_t(w) * h, 0);
+    auto free = [&](int x, int y) {
+        int tx = l.x0 + x - 1, ty = y - 1;
+        return tx < l.x0 || tx > l.x1 || ty < 0 || ty >= LABEL_H ||
+               !inkAt(text, tx, LABEL_PITCH * i + ty, k);
+    };
+    int regions = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (mark[size_t(y) * w + x] || !free(x, y))
+                continue;
+            ++regions;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            mark[size_t(y) * w + x] = 1;
+            while (!todo.empty()) {
+                auto [cx, cy] = todo.back();
+                todo.pop_back();
+                const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto &d : step) {
+                    int nx = cx + d[0], ny = cy + d[1];
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || mark[size_t(ny) * w + nx] || !free(nx, ny))
+                        continue;
+                    mark[size_t(ny) * w + nx] = 1;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+    return regions - 1;   // the first region is the outside
 }
 
 } // namespace
@@ -313,5 +406,59 @@ TEST_F(Pictures, LevelScenesStandOutFromCoverAndTrack)
             for (int x = 0; x < 320; ++x)
                 same += pixel(a, x, y) == pixel(b, x, y);
         EXPECT_LT(same, 320 * 240 / 50) << "background" << i + 1 << " and the next look alike";
+    }
+}
+
+TEST_F(Pictures, ConfusableGlyphsDifferInShape)
+{
+    // Pairs a reader mixes up at a glance: "WELL DONE!" must not read
+    // "WELL OONE!". Their ink differs in at least 24 of the 256 pixels.
+    const char *const pairs[] = {"DO", "B8", "0O", "G6", "S5", "I1", "UV", "MN"};
+    SDL_Surface *font = load("ruzovadiv_16x16.bmp");
+    ASSERT_NE(font, nullptr);
+    const Uint16 red = key(font, 255, 0, 0);
+    for (const char *p : pairs) {
+        SCOPED_TRACE(p);
+        const int a = glyphX(p[0]), b = glyphX(p[1]);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        int differ = 0;
+        for (int y = 0; y < GLYPH_SIZE; ++y)
+            for (int x = 0; x < GLYPH_SIZE; ++x)
+                differ += inkAt(font, a + x, y, red) != inkAt(font, b + x, y, red);
+        EXPECT_GE(differ, 24);
+    }
+}
+
+TEST_F(Pictures, LabelLettersKeepTheirStrokesAndCounters)
+{
+    // At seven rows a bold W fills in to a U and G's bar closes into a 6;
+    // beside them, letters whose counters and strokes must stay as they are.
+    struct Case {
+        int label, letter;   // the letter-th run of ink in label `label`
+        char ch;
+        int row, strokes;    // strokes crossed along that row of the label
+        int closed;          // counters walled in all round
+    };
+    const Case cases[] = {
+        {0, 5, 'G', 5, 2, 0},      // START GAME
+        {0, 6, 'A', 5, 2, 1},
+        {1, 9, 'W', 4, 3, 0},      // CTRL+ARROWS DRAW
+        {1, 14, 'W', 4, 3, 0},
+        {1, 8, 'O', 4, 2, 1},
+        {2, 1, 'U', 4, 2, 0},      // QUIT
+    };
+    SDL_Surface *text = load("text.bmp");
+    ASSERT_NE(text, nullptr);
+    const Uint16 white = key(text, 255, 255, 255);
+    const size_t letters[3] = {9, 15, 4};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(labelLetters(text, i, white).size(), letters[i]) << "label " << i;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ch << " of label " << c.label);
+        std::vector<Letter> all = labelLetters(text, c.label, white);
+        ASSERT_LT(size_t(c.letter), all.size());
+        EXPECT_EQ(strokesInRow(text, c.label, all[size_t(c.letter)], c.row, white), c.strokes);
+        EXPECT_EQ(counters(text, c.label, all[size_t(c.letter)], white), c.closed);
     }
 }
