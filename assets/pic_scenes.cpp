@@ -50,7 +50,8 @@ void stars(Canvas &c, uint32_t seed, int count, int yMax, float bright)
 
 Canvas drawMainScroll()
 {
-    // Bevelled diamond tiles on a 32-pixel lattice; every term repeats
+    // Bevelled teal and green diamond tiles on a 32-pixel lattice, a foil for
+    // the gold labels and the violet figure; every term repeats
     // within 64 pixels so the tile wraps seamlessly both ways.
     const int S = 64;
     Canvas c(S, S, Rgb{0, 0, 0}, true);
@@ -65,22 +66,22 @@ Canvas drawMainScroll()
             float px = x + 0.5f, py = y + 0.5f;
             float u = (px + py) / 32, v = (px - py) / 32;
             bool odd = (int(std::floor(u)) + int(std::floor(v))) & 1;
-            Rgb base = odd ? Rgb{58, 38, 104} : Rgb{40, 44, 108};
+            Rgb base = odd ? Rgb{18, 74, 84} : Rgb{20, 64, 52};
             float grain = fbm(px / 8, py / 8, 3, 17, S / 8);
             base = scale(base, 0.82f + 0.36f * grain);
             // Centre of each diamond a little brighter, like a raised gem.
             float fu = frac(u) - 0.5f, fv = frac(v) - 0.5f;
             float dome = 1 - std::min(1.0f, 2 * std::max(std::abs(fu), std::abs(fv)));
-            base = add(base, scale(odd ? Rgb{26, 10, 36} : Rgb{8, 18, 40}, dome));
+            base = add(base, scale(odd ? Rgb{10, 30, 32} : Rgb{12, 28, 16}, dome));
             // Bevel lit from the top left.
             float gx = height(px + 0.5f, py) - height(px - 0.5f, py);
             float gy = height(px, py + 0.5f) - height(px, py - 0.5f);
             float light = -(gx + gy) * 0.7f;
-            base = light > 0 ? mix(base, Rgb{170, 150, 230}, std::min(light, 1.0f) * 0.6f)
-                             : mix(base, Rgb{20, 14, 44}, std::min(-light, 1.0f) * 0.6f);
+            base = light > 0 ? mix(base, Rgb{150, 226, 200}, std::min(light, 1.0f) * 0.6f)
+                             : mix(base, Rgb{8, 30, 32}, std::min(-light, 1.0f) * 0.6f);
             float h = height(px, py);
             if (h < 0.35f)   // the groove between tiles glows faintly
-                base = mix(base, Rgb{110, 84, 190}, 0.5f * (1 - h / 0.35f));
+                base = mix(base, Rgb{70, 160, 140}, 0.5f * (1 - h / 0.35f));
             c.at(x, y) = base;
         }
     // Sparkles at fixed spots, drawn wrapped so they never cut at an edge.
@@ -88,11 +89,11 @@ Canvas drawMainScroll()
     for (const auto &s : spots)
         for (int dy = -S; dy <= S; dy += S)
             for (int dx = -S; dx <= S; dx += S) {
-                glowBlend(c, s[0] + dx, s[1] + dy, 3.0f, Rgb{120, 110, 160}, 0.8f);
+                glowBlend(c, s[0] + dx, s[1] + dy, 3.0f, Rgb{160, 150, 90}, 0.8f);
                 for (int k = -3; k <= 3; ++k) {
                     float a = 0.5f * (1 - std::abs(k) / 4.0f);
-                    glowBlend(c, s[0] + dx + k, s[1] + dy, 1.0f, Rgb{160, 150, 200}, a);
-                    glowBlend(c, s[0] + dx, s[1] + dy + k, 1.0f, Rgb{160, 150, 200}, a);
+                    glowBlend(c, s[0] + dx + k, s[1] + dy, 1.0f, Rgb{210, 196, 130}, a);
+                    glowBlend(c, s[0] + dx, s[1] + dy + k, 1.0f, Rgb{210, 196, 130}, a);
                 }
             }
     return c;

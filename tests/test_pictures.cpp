@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -211,6 +212,46 @@ int counters(const SDL_Surface *text, int i, Letter l, Uint16 k)
     return regions - 1;   // the first region is the outside
 }
 
+struct Colour {
+    double r, g, b;   // 0..1
+};
+
+Colour rgbOf(const SDL_Surface *s, Uint16 v)
+{
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return {r / 255.0, g / 255.0, b / 255.0};
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double luminance(Colour c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(double la, double lb)
+{
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Hue in degrees of a coloured pixel (saturation and value both at least
+// 0.2), or -1 for greys, near-whites and near-blacks.
+double hueOf(Colour c)
+{
+    double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (hi < 0.2 || (hi - lo) / hi < 0.2)
+        return -1;
+    double d = hi - lo, h;
+    if (hi == c.r)
+        h = std::fmod((c.g - c.b) / d + 6, 6.0);
+    else if (hi == c.g)
+        h = (c.b - c.r) / d + 2;
+    else
+        h = (c.r - c.g) / d + 4;
+    return 60 * h;
+}
+
 } // namespace
 
 TEST_F(Pictures, LoadAtTheirSizesAndDepths)
@@ -222,7 +263,7 @@ TEST_F(Pictures, LoadAtTheirSizesAndDepths)
     const Case cases[] = {
         {"mainscroll.bmp", 1, 320, 1, 100, 24},
         {"ruzovadiv_16x16.bmp", 944, 944, 16, 16, 24},
-        {"figure.bmp", 60, 110, 40, 78, 24},
+        {"figure.bmp", 60, 310, 40, 200, 24},   // x = 310 - w >= 0; above the scroller's row 200
         {"player.bmp", 5, 15, 5, 15, 8},
         {"logo.bmp", 120, 220, 40, 78, 24},
         {"text.bmp", 133, 133, 32, 32, 8},
@@ -461,4 +502,104 @@ TEST_F(Pictures, LabelLettersKeepTheirStrokesAndCounters)
         EXPECT_EQ(strokesInRow(text, c.label, all[size_t(c.letter)], c.row, white), c.strokes);
         EXPECT_EQ(counters(text, c.label, all[size_t(c.letter)], white), c.closed);
     }
+}
+
+// The three scenes' first 240 rows, the part play shows under the track.
+class Scenes : public Pictures {
+protected:
+    void SetUp() override
+    {
+        Pictures::SetUp();
+        for (int i = 0; i < 3; ++i) {
+            scene[i] = load("background" + std::to_string(i + 1) + ".bmp");
+            ASSERT_NE(scene[i], nullptr);
+        }
+    }
+    template <class F>
+    void eachShownPixel(int i, F f)
+    {
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x)
+                f(rgbOf(scene[i], pixel(scene[i], x, y)));
+    }
+    SDL_Surface *scene[3] = {};
+};
+
+TEST_F(Scenes, TrackReadsOverEveryScene)
+{
+    // The track colour as the display shows it, against each picture pixel.
+    const double track = luminance(rgbOf(scene[0], key(scene[0], 255, 0, 0)));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        std::vector<double> ratios;
+        eachShownPixel(i, [&](Colour c) { ratios.push_back(contrast(track, luminance(c))); });
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        EXPECT_GE(ratios[ratios.size() / 2], 2.5) << "median contrast to the track";
+    }
+}
+
+TEST_F(Scenes, FewPixelsLookLikeTheBlackCover)
+{
+    // Uncovering a scene shows little where it is within 1.5:1 of black.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        int dark = 0;
+        eachShownPixel(i, [&](Colour c) { dark += contrast(luminance(c), 0) < 1.5; });
+        EXPECT_LT(dark, SCREEN_W * SCREEN_H * 15 / 100);
+    }
+}
+
+TEST_F(Scenes, PlayerGoldIsNotInTheScenes)
+{
+    // The player's marker is gold; lit windows, glints and clouds take other
+    // colours so the marker stays in sight wherever it goes.
+    SDL_Surface *player = load("player.bmp");
+    ASSERT_NE(player, nullptr);
+    const Uint16 black = key(player, 0, 0, 0);
+    std::vector<Colour> golds;
+    for (int y = 0; y < player->h; ++y)
+        for (int x = 0; x < player->w; ++x) {
+            Uint16 v = pixel(player, x, y);
+            Colour c = rgbOf(player, v);
+            double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            if (v != black && hi >= 0.6 && (hi - lo) / hi >= 0.5)
+                golds.push_back(c);
+        }
+    ASSERT_FALSE(golds.empty());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        int near = 0;
+        eachShownPixel(i, [&](Colour c) {
+            for (const Colour &g : golds)
+                if (std::hypot(c.r - g.r, c.g - g.g, c.b - g.b) < 60 / 255.0) {
+                    ++near;
+                    break;
+                }
+        });
+        EXPECT_LT(near, SCREEN_W * SCREEN_H / 200);
+    }
+}
+
+TEST_F(Scenes, NotEverythingIsBlueViolet)
+{
+    // Hues of the coloured pixels: at least one scene in a warm or green key
+    // (red through yellow to green, 330 to 170 degrees), and blue-violet
+    // (200 to 330 degrees) under half of all three together.
+    int coloured = 0, blueViolet = 0;
+    double warmest = 0;
+    for (int i = 0; i < 3; ++i) {
+        int n = 0, warm = 0;
+        eachShownPixel(i, [&](Colour c) {
+            double h = hueOf(c);
+            if (h < 0)
+                return;
+            ++n;
+            warm += h >= 330 || h < 170;
+            blueViolet += h >= 200 && h < 330;
+        });
+        coloured += n;
+        warmest = std::max(warmest, double(warm) / std::max(n, 1));
+    }
+    EXPECT_GE(warmest, 0.5);
+    EXPECT_LT(blueViolet, coloured / 2);
 }
