@@ -505,12 +505,12 @@ Rgb towerWall(const Tower &t, int x, int y)
     const int pitchX = t.far ? 3 : 3 + int(t.seed % 3), pitchY = t.far ? 4 : 4 + int(t.seed >> 4 & 1);
     const int winH = t.seed >> 8 & 1 ? pitchY - 1 : 2;
     int lx = x - int(t.x) - 2, ly = y - int(t.top) - 4;
-    if (lx < 0 || ly < 0 || x > t.x + t.w - 3 || lx % pitchX >= 2 || ly % pitchY >= winH)
+    if (lx < 0 || ly < 0 || x - lx % pitchX + 2 > t.x + t.w - 2 || lx % pitchX >= 2 || ly % pitchY >= winH)
         return col;
     uint32_t floorKind = hash2(ly / pitchY, 0, t.seed) & 7;
     uint32_t h = hash2(lx / pitchX, ly / pitchY, t.seed + 1);
-    bool lit = floorKind < 2 || (floorKind < 6 && (h & 3) == 0);   // 2/8 lit floors, 2/8 dark
-    if (floorKind >= 6 || !lit)
+    bool lit = floorKind < 3 || (floorKind < 5 && (h & 3) == 0);   // 3/8 lit floors, 3/8 dark
+    if (!lit)
         return mix(col, WINDOW_DIM, t.far ? 0.15f : 0.3f);
     Rgb lamp = (h >> 4 & 3) == 0 ? WINDOW_WARM : WINDOW_LIT;
     return mix(col, lamp, t.far ? 0.5f : 0.95f);

@@ -100,7 +100,7 @@ constexpr int FIG_W = 300, FIG_H = 200;
 constexpr int MAGE_W = 140, MAGE_X = 160;    // the magician's own picture and where it stands
 constexpr float STAGE_BACK = 181, STAGE_FRONT = 192, STAGE_BOTTOM = 200;
 
-// The magician's pose, in picture pixels.
+// The magician's pose, in pixels of his own picture.
 struct Pose {
     float cx = 86;                        // the body's axis
     float hatY = 39, headY = 50, headR = 11;
