@@ -183,7 +183,7 @@ int counters(const SDL_Surface *text, int i, Letter l, Uint16 k)
 {
     const int w = l.x1 - l.x0 + 3, h = LABEL_H + 2;   // with a free ring around it
     std::vector<int> mark(size_t(w) * h, 0);
-    auto free = [&](int x, int y) {
+    auto empty = [&](int x, int y) {
         int tx = l.x0 + x - 1, ty = y - 1;
         return tx < l.x0 || tx > l.x1 || ty < 0 || ty >= LABEL_H ||
                !inkAt(text, tx, LABEL_PITCH * i + ty, k);
@@ -191,7 +191,7 @@ int counters(const SDL_Surface *text, int i, Letter l, Uint16 k)
     int regions = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (mark[size_t(y) * w + x] || !free(x, y))
+            if (mark[size_t(y) * w + x] || !empty(x, y))
                 continue;
             ++regions;
             std::vector<std::pair<int, int>> todo{{x, y}};
@@ -202,7 +202,7 @@ int counters(const SDL_Surface *text, int i, Letter l, Uint16 k)
                 const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
                 for (const auto &d : step) {
                     int nx = cx + d[0], ny = cy + d[1];
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || mark[size_t(ny) * w + nx] || !free(nx, ny))
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || mark[size_t(ny) * w + nx] || !empty(nx, ny))
                         continue;
                     mark[size_t(ny) * w + nx] = 1;
                     todo.push_back({nx, ny});
