@@ -42,7 +42,8 @@ screenshots: build
 	@cmake --build $(BUILD) --target unveil_screenshots
 	@mkdir -p docs
 	@cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./tests/unveil_screenshots $(CURDIR)/docs
-	@for f in title play levelover; do convert docs/$$f.bmp docs/$$f.png && rm docs/$$f.bmp; done
+	@for f in title level1 level2 level3 levelover; do \
+		convert docs/$$f.bmp -define png:exclude-chunk=date,time docs/$$f.png && rm docs/$$f.bmp; done
 
 # The whole test suite built with AddressSanitizer and UBSan.
 asan: setup

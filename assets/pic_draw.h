@@ -132,17 +132,4 @@ constexpr Key KEY_RED{true, 255, 0, 0};
 bool save24(const Canvas &c, const std::string &path, Key key, bool dither);
 bool save8(const Canvas &c, const std::string &path, Key key, bool dither);
 
-// The pictures.
-Canvas drawMainScroll();
-Canvas drawFont();
-Canvas drawLabels();
-Canvas drawFigure();
-Canvas drawPlayer();
-Canvas drawLogo();
-Canvas drawBoss();
-Canvas drawHenchman();
-Canvas drawSunsetSea();
-Canvas drawNebula();
-Canvas drawNightCity();
-
 } // namespace pic

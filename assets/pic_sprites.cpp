@@ -1,6 +1,7 @@
 // The keyed sprites: title figure and logo, the player marker, the boss
 // sheet and the henchman.
-#include "pic_draw.h"
+#include "pic_sprites.h"
+#include "pic_layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,144 +86,200 @@ Canvas drawHenchman()
     return fromArt(art, 11, "oMHWksSft", cols);
 }
 
-Canvas drawFigure()
-{
-    // A masked magician in a top hat, one gloved hand raising a veil that
-    // sweeps across the cloak, the other holding a star-tipped wand.
-    const int W = 92, H = 78;
-    const float cx = 40;
-    Layers L(W, H, 3);
+// ---------------------------------------------------------------------------
+// The title figure: a masked magician in a top hat on a little stage below
+// the backdrop band. One gloved hand raises a veil that sweeps down across
+// the cloak and out over the band; the other points a star-tipped wand. The
+// picture is drawn with its right edge at x = 310 and its top at y = 0: its
+// top-left stays empty where the logo lies, the labels' rows stay clear of
+// it, and it ends above the greetings scroller.
 
-    // The wand, behind the cloak.
+namespace {
+
+constexpr int FIG_W = 300, FIG_H = 200;
+constexpr int MAGE_W = 140, MAGE_X = 160;    // the magician's own picture and where it stands
+constexpr float STAGE_BACK = 181, STAGE_FRONT = 192, STAGE_BOTTOM = 200;
+
+// The magician's pose, in pixels of his own picture.
+struct Pose {
+    float cx = 86;                        // the body's axis
+    float hatY = 39, headY = 50, headR = 11;
+    float shoulderY = 64, hemY = 182;
+    float handX = 124, handY = 28;        // the raised hand
+    float wandHandX = 46, wandHandY = 106;
+    float starX = 16, starY = 90;
+};
+
+float cloakHalfWidth(const Pose &p, float y) { return 16 + (y - p.shoulderY) * 0.26f; }
+
+void paintWand(Layers &L, const Pose &p)
+{
     L.paint([&](float x, float y, Rgb &c) {
         float t;
-        float d = segDist(x, y, cx - 14, 56, 9, 27, &t);
-        if (d > 1.3f)
+        float d = segDist(x, y, p.wandHandX, p.wandHandY, p.starX, p.starY, &t);
+        if (d > 1.6f)
             return 0.0f;
-        c = t > 0.85f ? Rgb{250, 240, 220} : mix(Rgb{70, 40, 80}, Rgb{40, 22, 50}, clamp01(d));
+        c = t > 0.88f ? Rgb{250, 240, 220} : mix(Rgb{80, 46, 90}, Rgb{40, 22, 50}, clamp01(d));
         return 1.0f;
     });
+}
 
-    // The cape swept up behind the raised arm, showing its crimson lining.
-    const float hx = 72, hy = 13;
+// The cape swept out behind the raised arm, showing its crimson lining.
+void paintCape(Layers &L, const Pose &p)
+{
     L.paint([&](float x, float y, Rgb &c) {
-        if (!inTriangle(x, y, cx + 4, 40, hx - 1, hy + 3, cx + 34, 74))
+        if (!inTriangle(x, y, p.cx + 6, p.shoulderY, p.handX - 2, p.handY + 8, p.cx + 50, p.hemY - 10))
             return 0.0f;
-        float folds = 0.8f + 0.2f * std::sin((x - cx) * 0.9f - y * 0.45f);
-        c = scale(mix(Rgb{176, 36, 90}, Rgb{104, 20, 60}, clamp01((y - hy) / 60)), folds);
+        float folds = 0.8f + 0.2f * std::sin((x - p.cx) * 0.6f - y * 0.3f);
+        c = scale(mix(Rgb{190, 40, 96}, Rgb{110, 20, 64}, clamp01((y - p.handY) / 150)), folds);
         return 1.0f;
     });
+}
 
-    // Cloak: widening to a wavy hem, folds, lit from the left, gold trim,
-    // a crimson lining showing in the front opening.
+// The cloak widens to a wavy hem: folds, light from the left, gold trim
+// and the crimson lining in its front opening.
+void paintCloak(Layers &L, const Pose &p)
+{
     L.paint([&](float x, float y, Rgb &c) {
-        float hw = 13 + (y - 36) * 0.42f;
-        float hem = 75.5f + 1.8f * std::sin(x * 0.55f);
-        bool shoulders = std::pow((x - cx) / 16, 2.0f) + std::pow((y - 41) / 7, 2.0f) < 1;
-        bool body = y >= 40 && std::abs(x - cx) < hw && y < hem;
+        float hw = cloakHalfWidth(p, y);
+        float hem = p.hemY + 2.5f * std::sin(x * 0.4f);
+        bool shoulders = std::pow((x - p.cx) / 20, 2.0f) + std::pow((y - p.shoulderY - 2) / 9, 2.0f) < 1;
+        bool body = y >= p.shoulderY && std::abs(x - p.cx) < hw && y < hem;
         if (!shoulders && !body)
             return 0.0f;
-        float u = (x - cx) / std::max(hw, 1.0f);
-        float folds = 0.85f + 0.15f * std::sin(u * 9.5f + y * 0.05f);
-        float light = 1.1f - 0.35f * (u + 1) * 0.5f - 0.15f * clamp01((y - 40) / 38);
-        c = scale(Rgb{96, 56, 156}, folds * light);
-        float open = (y - 44) * 0.2f;
-        if (y > 44 && std::abs(x - cx) < open) {
-            c = mix(Rgb{190, 40, 86}, Rgb{110, 20, 60}, clamp01((y - 44) / 30));
-            if (std::abs(x - cx) > open - 1.2f)
+        float u = (x - p.cx) / std::max(hw, 1.0f);
+        float folds = 0.84f + 0.16f * std::sin(u * 11 + y * 0.04f);
+        float light = 1.1f - 0.35f * (u + 1) * 0.5f - 0.15f * clamp01((y - p.shoulderY) / 120);
+        c = scale(Rgb{100, 58, 160}, folds * light);
+        float open = (y - p.shoulderY - 6) * 0.16f;
+        if (y > p.shoulderY + 6 && std::abs(x - p.cx) < open) {
+            c = mix(Rgb{196, 44, 92}, Rgb{112, 20, 62}, clamp01((y - p.shoulderY) / 110));
+            if (std::abs(x - p.cx) > open - 1.6f)
                 c = Rgb{240, 196, 90};
         }
-        if (body && (std::abs(x - cx) > hw - 1.6f || y > hem - 2.2f))
-            c = mix(Rgb{250, 210, 110}, Rgb{200, 140, 50}, clamp01((y - 40) / 38));
+        if (body && (std::abs(x - p.cx) > hw - 2.2f || y > hem - 3))
+            c = mix(Rgb{250, 210, 110}, Rgb{200, 140, 50}, clamp01((y - p.shoulderY) / 120));
         return 1.0f;
     });
+}
 
-    // High collar behind the head.
+// Pointed shoes peeping out under the hem.
+void paintShoes(Layers &L, const Pose &p)
+{
     L.paint([&](float x, float y, Rgb &c) {
-        float dx = std::abs(x - cx);
-        if (y < 24 || y > 40 || dx < 4)
+        for (int s = -1; s <= 1; s += 2) {
+            float sx = p.cx + s * 9, tip = sx + s * 9;
+            float u = (x - sx) * s;   // along the shoe, toe outwards
+            if (y > p.hemY - 3 && y < p.hemY + 9 - std::max(u, 0.0f) * 0.5f && u > -6 && u < 10 &&
+                std::abs(x - tip) + (p.hemY + 8 - y) > 2) {
+                c = mix(Rgb{70, 50, 100}, Rgb{30, 20, 50}, clamp01((y - p.hemY) / 8));
+                return 1.0f;
+            }
+        }
+        return 0.0f;
+    });
+}
+
+// A high collar flaring out behind the head.
+void paintCollar(Layers &L, const Pose &p)
+{
+    L.paint([&](float x, float y, Rgb &c) {
+        float dx = std::abs(x - p.cx);
+        if (y < p.headY - 12 || y > p.shoulderY + 2 || dx < 6)
             return 0.0f;
-        float reach = 5 + (40 - y) * 0.75f;   // flares out towards its top
-        if (dx > reach || dx < reach - 7)
+        float reach = 8 + (p.shoulderY + 2 - y) * 0.7f;
+        if (dx > reach || dx < reach - 9)
             return 0.0f;
-        c = dx > reach - 1.5f ? Rgb{240, 196, 90} : (x < cx ? Rgb{120, 70, 180} : Rgb{176, 40, 90});
+        c = dx > reach - 2 ? Rgb{240, 196, 90} : (x < p.cx ? Rgb{126, 74, 186} : Rgb{180, 42, 94});
         return 1.0f;
     });
+}
 
-    // Head, mask and smile.
+// Head, mask, eyes and a smile.
+void paintHead(Layers &L, const Pose &p)
+{
     L.paint([&](float x, float y, Rgb &c) {
-        float dx = x - cx, dy = y - 29;
-        float d = std::hypot(dx, dy) / 8.5f;
+        float dx = x - p.cx, dy = y - p.headY, r = p.headR;
+        float d = std::hypot(dx, dy) / r;
         if (d >= 1)
             return 0.0f;
         float nz = std::sqrt(1 - d * d);
-        c = mix(Rgb{220, 160, 150}, Rgb{255, 226, 204}, sphereLight(dx / 8.5f, dy / 8.5f, nz) * 1.4f);
-        if (std::hypot(std::abs(dx) - 5, dy - 3) < 1.8f)
+        c = mix(Rgb{220, 160, 150}, Rgb{255, 226, 204}, sphereLight(dx / r, dy / r, nz) * 1.4f);
+        if (std::hypot(std::abs(dx) - 6.5f, dy - 4) < 2.2f)
             c = mix(c, Rgb{255, 150, 160}, 0.6f);   // rosy cheeks
         for (int s = -1; s <= 1; s += 2) {
-            float ex = (x - (cx + s * 3.6f)) / 4.4f, ey = (y - 28) / 2.9f;
+            float ex = (x - (p.cx + s * 4.6f)) / 5.6f, ey = (y - (p.headY - 1)) / 3.6f;
             if (ex * ex + ey * ey < 1)
-                c = ex * ex + ey * ey > 0.7f ? Rgb{236, 190, 80} : Rgb{80, 30, 120};
-            float ix = (x - (cx + s * 3.6f)) / 1.5f, iy = (y - 28.2f) / 1.1f;
+                c = ex * ex + ey * ey > 0.68f ? Rgb{236, 190, 80} : Rgb{80, 30, 120};
+            float ix = (x - (p.cx + s * 4.6f)) / 1.8f, iy = (y - (p.headY - 0.8f)) / 1.4f;
             if (ix * ix + iy * iy < 1)
                 c = Rgb{255, 236, 120};
         }
-        if (std::abs(x - cx) < 1.2f && y > 26.5f && y < 29)
+        if (std::abs(dx) < 1.4f && dy > -3 && dy < 0)
             c = Rgb{80, 30, 120};   // the mask's bridge
-        float sm = std::hypot(x - cx, (y - 31) * 1.6f);
-        if (sm > 3.0f && sm < 4.3f && y > 32.2f)
+        float sm = std::hypot(dx, (dy - 3) * 1.6f);
+        if (sm > 4.0f && sm < 5.6f && dy > 4.2f)
             c = Rgb{150, 40, 70};
         return 1.0f;
     });
+}
 
-    // Top hat, tipped back a little.
+// The top hat, tipped back a little, with a crimson band and gold buckle.
+void paintHat(Layers &L, const Pose &p)
+{
     L.paint([&](float x, float y, Rgb &c) {
-        const float a = -0.14f, ox = cx + 1, oy = 21;
+        const float a = -0.12f, ox = p.cx + 1, oy = p.hatY;
         float tx = (x - ox) * std::cos(a) - (y - oy) * std::sin(a);
         float ty = (x - ox) * std::sin(a) + (y - oy) * std::cos(a);
-        bool brim = std::pow(tx / 14, 2.0f) + std::pow(ty / 2.8f, 2.0f) < 1;
-        bool crown = ty > -18 && ty < -0.5f && std::abs(tx) < 8.5f + (-ty) * 0.05f;
+        bool brim = std::pow(tx / 18, 2.0f) + std::pow(ty / 3.4f, 2.0f) < 1;
+        bool crown = ty > -28 && ty < -0.5f && std::abs(tx) < 11 + (-ty) * 0.05f;
         if (!brim && !crown)
             return 0.0f;
-        float sheen = std::exp(-std::pow((tx + 4) / 2.2f, 2.0f));
+        float sheen = std::exp(-std::pow((tx + 5) / 2.8f, 2.0f));
         c = mix(Rgb{46, 34, 76}, Rgb{130, 110, 180}, sheen * 0.8f);
-        if (crown && ty > -6 && ty < -2.5f) {
+        if (crown && ty > -8 && ty < -3) {
             c = Rgb{190, 44, 92};
-            if (std::abs(tx - 3) < 1.6f)
+            if (std::abs(tx - 4) < 2)
                 c = Rgb{250, 214, 100};
         }
         if (brim && !crown)
-            c = mix(Rgb{70, 56, 110}, Rgb{38, 28, 64}, clamp01((ty + 2.8f) / 5.6f));
+            c = mix(Rgb{70, 56, 110}, Rgb{38, 28, 64}, clamp01((ty + 3.4f) / 6.8f));
         return 1.0f;
     });
+}
 
-    // Raised arm: shoulder, elbow, gloved hand.
+// An arm from shoulder through elbow to a white glove, with a gold cuff.
+void paintArm(Layers &L, float sx, float sy, float ex, float ey, float hx, float hy)
+{
     L.paint([&](float x, float y, Rgb &c) {
-        float t1, t2;
-        float d1 = segDist(x, y, cx + 11, 42, cx + 24, 31, &t1);
-        float d2 = segDist(x, y, cx + 24, 31, hx - 1, hy + 5, &t2);
-        float glove = std::hypot(x - hx, y - hy);
-        if (glove < 4) {
-            c = mix(Rgb{250, 246, 236}, Rgb{190, 180, 210}, clamp01((x - hx + y - hy + 4) / 8));
+        if (std::hypot(x - hx, y - hy) < 5) {
+            c = mix(Rgb{250, 246, 236}, Rgb{190, 180, 210}, clamp01((x - hx + y - hy + 5) / 10));
             return 1.0f;
         }
+        float t1, t2;
+        float d1 = segDist(x, y, sx, sy, ex, ey, &t1);
+        float d2 = segDist(x, y, ex, ey, hx, hy, &t2);
         float d = std::min(d1, d2);
-        if (d > 4.2f)
+        if (d > 5)
             return 0.0f;
-        c = mix(Rgb{130, 84, 196}, Rgb{70, 40, 120}, clamp01(d / 4.2f * 0.7f + (d1 < d2 ? 0.1f : 0.0f)));
-        if (d2 < d1 && t2 > 0.8f)
-            c = Rgb{240, 196, 90};   // cuff
+        c = mix(Rgb{134, 86, 200}, Rgb{70, 40, 120}, clamp01(d / 5 * 0.7f + (d1 < d2 ? 0.1f : 0.0f)));
+        if (d2 < d1 && t2 > 0.82f)
+            c = Rgb{240, 196, 90};
         return 1.0f;
     });
+}
 
-    // The veil: a translucent ribbon of cloth along a curve from the raised
-    // hand down across the cloak, widening as it falls, with soft folds.
-    const int N = 48;
+// The veil: a translucent ribbon of cloth from the raised hand, down
+// across the cloak and out to the left, widening as it falls.
+void paintVeil(Layers &L, const Pose &p)
+{
+    const int N = 64;
     float px[N], py[N];
+    const float bx[4] = {p.handX, 150, 84, 20}, by[4] = {p.handY, 84, 170, 126};
     for (int i = 0; i < N; ++i) {
         float t = float(i) / (N - 1), s = 1 - t;
-        px[i] = s * s * hx + 2 * s * t * 92 + t * t * 14;
-        py[i] = s * s * hy + 2 * s * t * 58 + t * t * 68;
+        px[i] = s * s * s * bx[0] + 3 * s * s * t * bx[1] + 3 * s * t * t * bx[2] + t * t * t * bx[3];
+        py[i] = s * s * s * by[0] + 3 * s * s * t * by[1] + 3 * s * t * t * by[2] + t * t * t * by[3];
     }
     L.paint([&](float x, float y, Rgb &c) {
         float best = 1e9f, bestT = 0;
@@ -234,121 +291,223 @@ Canvas drawFigure()
                 bestT = (i + t) / (N - 1);
             }
         }
-        float width = 1.5f + 9 * bestT + 1.2f * std::sin(bestT * 20);
-        if (best > width)
+        // Widening as it falls, then rounding off at its free end.
+        float end = std::sqrt(clamp01((1 - bestT) * 9));
+        float width = (2 + 15 * bestT + 2 * std::sin(bestT * 22)) * end;
+        if (best > width || (bestT > 0.99f && best > 1))
             return 0.0f;
-        float fold = 0.5f + 0.5f * std::sin(best * 1.1f + bestT * 12);
+        float fold = 0.5f + 0.5f * std::sin(best * 0.8f + bestT * 16);
         c = mix(Rgb{200, 150, 230}, Rgb{255, 214, 244}, fold);
-        if (best > width - 1.2f)
+        if (best > width - 1.4f)
             c = Rgb{255, 226, 150};   // the hem catches the light
-        return bestT < 0.04f ? 1.0f : 0.62f;
+        return bestT < 0.03f ? 1.0f : 0.62f;
     });
+}
 
-    // The wand's star, in front of everything.
+void paintStar(Layers &L, const Pose &p)
+{
     L.paint([&](float x, float y, Rgb &c) {
-        float dx = x - 9, dy = y - 26;
+        float dx = x - p.starX, dy = y - p.starY;
         float ang = std::atan2(dy, dx) + PI / 2;
         float r = std::hypot(dx, dy);
-        float spike = 2.6f + 3.2f * std::pow(std::abs(std::cos(ang * 2.5f)), 4.0f);
+        float spike = 3.4f + 4.4f * std::pow(std::abs(std::cos(ang * 2.5f)), 4.0f);
         if (r > spike)
             return 0.0f;
         c = mix(Rgb{255, 250, 200}, Rgb{255, 190, 50}, r / spike);
         return 1.0f;
     });
-    Canvas fig = L.resolve();
-    fillPinholes(fig);
-    outline(fig, Rgb{46, 24, 60}, false);
+}
 
-    // Twinkles around the veil and the star.
-    const float sparks[][2] = {{84, 6}, {88, 24}, {4, 12}, {22, 20}, {62, 4}};
+// Little crosses of light around the veil and the star.
+void twinkles(Canvas &fig)
+{
+    const float sparks[][2] = {{132, 10}, {136, 60}, {8, 108}, {32, 84}, {62, 90}, {112, 6}, {10, 156}};
     for (const auto &s : sparks)
         for (int k = -2; k <= 2; ++k) {
             Rgb col = k == 0 ? Rgb{255, 250, 210} : Rgb{255, 210, 110};
             fig.set(int(s[0]) + k, int(s[1]), col);
             fig.set(int(s[0]), int(s[1]) + k, col);
         }
+}
+
+// The stage: boards running back towards the band, lit from the front by
+// footlights set in a wine-red apron under a gold edge.
+void stage(Canvas &fig)
+{
+    Layers L(FIG_W, FIG_H, 3);
+    L.paint([&](float x, float y, Rgb &c) {
+        if (y < STAGE_BACK || y >= STAGE_BOTTOM)
+            return 0.0f;
+        float depth = clamp01((y - STAGE_BACK) / (STAGE_FRONT - STAGE_BACK));   // 0 back, 1 front
+        float inset = y < STAGE_FRONT ? 10 * (1 - depth) : 0;
+        float round = y > STAGE_BOTTOM - 6 ? 6 - std::sqrt(std::max(0.0f, 36 - std::pow(y - (STAGE_BOTTOM - 6), 2.0f))) : 0;
+        if (x < 4 + inset + round || x > FIG_W - 4 - inset - round)
+            return 0.0f;
+        if (y < STAGE_FRONT) {
+            float u = (x - FIG_W / 2.0f) / (0.6f + 0.4f * depth);   // boards converge towards the back
+            float seam = std::abs(std::fmod(u + 1000, 14.0f) - 7);
+            c = mix(Rgb{96, 60, 44}, Rgb{206, 146, 92}, depth * 0.8f + 0.1f * noise(u / 5, y, 401));
+            if (seam > 6.2f)
+                c = scale(c, 0.7f);
+        } else if (y < STAGE_FRONT + 2.5f) {
+            c = y < STAGE_FRONT + 1 ? Rgb{255, 228, 140} : Rgb{220, 160, 70};   // gold edge
+        } else {
+            c = mix(Rgb{140, 36, 62}, Rgb{86, 20, 44}, (y - STAGE_FRONT) / (STAGE_BOTTOM - STAGE_FRONT));
+            float lamp = std::abs(std::fmod(x + 1000 - FIG_W / 2.0f, 36.0f) - 18);
+            if (lamp > 15.5f && y > STAGE_FRONT + 3.5f && y < STAGE_FRONT + 6.5f)
+                c = Rgb{255, 240, 190};   // a footlight
+        }
+        return 1.0f;
+    });
+    Canvas boards = L.resolve();
+    fig.blit(boards, 0, 0);
+    // The footlights throw a warm glow back over the boards.
+    for (float lx = FIG_W / 2.0f - 36 * 4; lx <= FIG_W / 2.0f + 36 * 4; lx += 36)
+        for (int y = int(STAGE_BACK); y < int(STAGE_FRONT); ++y)
+            for (int x = int(lx) - 16; x <= int(lx) + 16; ++x)
+                if (fig.isOn(x, y)) {
+                    float k = std::exp(-std::hypot(x - lx, (y - STAGE_FRONT) * 2.5f) / 10);
+                    fig.at(x, y) = mix(fig.at(x, y), Rgb{255, 226, 160}, k * 0.5f);
+                }
+}
+
+// The magician's shadow on the boards, cast back by the footlights.
+void shadowOnStage(Canvas &fig, const Pose &p)
+{
+    for (int y = int(STAGE_BACK); y < int(STAGE_FRONT); ++y)
+        for (int x = 0; x < FIG_W; ++x) {
+            float d = std::hypot((x - MAGE_X - p.cx) / 34, (y - p.hemY - 2) / 5);
+            if (d < 1 && fig.isOn(x, y))
+                fig.at(x, y) = mix(fig.at(x, y), Rgb{50, 26, 36}, (1 - d * d) * 0.6f);
+        }
+}
+
+Canvas drawMagician(const Pose &p)
+{
+    Layers L(MAGE_W, FIG_H, 3);
+    paintWand(L, p);
+    paintCape(L, p);
+    paintShoes(L, p);
+    paintCloak(L, p);
+    paintCollar(L, p);
+    paintHead(L, p);
+    paintHat(L, p);
+    paintArm(L, p.cx + 14, p.shoulderY + 4, p.cx + 30, p.shoulderY - 14, p.handX - 1, p.handY + 6);
+    paintArm(L, p.cx - 14, p.shoulderY + 4, p.cx - 28, p.shoulderY + 26, p.wandHandX, p.wandHandY);
+    paintVeil(L, p);
+    paintStar(L, p);
+    Canvas mage = L.resolve();
+    fillPinholes(mage);
+    outline(mage, Rgb{46, 24, 60}, false);
+    fillEnclosed(mage, Rgb{60, 30, 80});   // pockets walled in by cloth and outline lie in shade
+    twinkles(mage);
+    return mage;
+}
+
+} // namespace
+
+Canvas drawFigure()
+{
+    const Pose p;
+    Canvas fig(FIG_W, FIG_H);
+    stage(fig);
+    shadowOnStage(fig, p);
+    fig.blit(drawMagician(p), MAGE_X, 0);
     return fig;
 }
 
-Canvas drawLogo()
+// ---------------------------------------------------------------------------
+// The logo: UNVEIL in bevelled gold capitals, a lilac veil draped over the
+// start of the word and sliding off towards its end. It is drawn at the
+// screen's corner, so its own picture keeps a margin clear of the edges.
+
+namespace {
+
+constexpr int LOGO_W = 220, LOGO_H = 78;
+constexpr float LOGO_MARGIN = 8;
+// The artwork's origin inside the picture; the veil's top-left lies at the margin.
+constexpr float LOGO_OX = LOGO_MARGIN - 2, LOGO_OY = LOGO_MARGIN - 3;
+constexpr float STROKE = 6, LETTER_TOP = LOGO_OY + 20, LETTER_BOTTOM = LOGO_OY + 68;
+
+struct Seg {
+    float ax, ay, bx, by;
+};
+
+// Centre lines of the letters' strokes.
+std::vector<Seg> logoStrokes()
 {
-    // UNVEIL in bevelled gold capitals, a lilac veil draped over the
-    // start of the word and sliding off towards its end.
-    const int W = 214, H = 76;
-    const float r = 6, top = 20, bottom = 68;   // stroke half-width, letter box
-    struct Seg {
-        float ax, ay, bx, by;
-    };
     std::vector<Seg> segs;
+    const float r = STROKE, top = LETTER_TOP;
     auto letter = [&](float x0, std::initializer_list<float> pts, bool joined) {
         std::vector<float> p(pts);
         for (size_t i = 0; i + 3 < p.size(); i += joined ? 2 : 4)
             segs.push_back({x0 + p[i], top + p[i + 1], x0 + p[i + 2], top + p[i + 3]});
     };
-    const float h = bottom - top - r;   // lowest centre line
-    float x = 4;
-    // U: two stems and a rounded bottom.
-    {
-        const float w = 32;
-        letter(x, {r, r, r, h - 10}, true);
-        letter(x, {w - r, r, w - r, h - 10}, true);
-        const int n = 10;
-        for (int i = 0; i < n; ++i) {
-            float a0 = PI * i / n, a1 = PI * (i + 1) / n;
-            float R = w / 2 - r;
-            letter(x, {w / 2 - R * std::cos(a0), h - 10 + 10 * std::sin(a0),
-                       w / 2 - R * std::cos(a1), h - 10 + 10 * std::sin(a1)}, true);
-        }
-        x += w + 7;
+    const float h = LETTER_BOTTOM - LETTER_TOP - r;   // lowest centre line
+    const float gap = 7;
+    float x = LOGO_OX + 4;
+    letter(x, {r, r, r, h - 10}, true);                                        // U: two stems
+    letter(x, {32 - r, r, 32 - r, h - 10}, true);
+    for (int i = 0; i < 10; ++i) {                                             // and a round bottom
+        float a0 = PI * i / 10, a1 = PI * (i + 1) / 10, R = 16 - r;
+        letter(x, {16 - R * std::cos(a0), h - 10 + 10 * std::sin(a0),
+                   16 - R * std::cos(a1), h - 10 + 10 * std::sin(a1)}, true);
     }
-    letter(x, {r, h, r, r, 32 - r, h, 32 - r, r}, true);                      // N
-    x += 32 + 7;
+    x += 32 + gap;
+    letter(x, {r, h, r, r, 32 - r, h, 32 - r, r}, true);                       // N
+    x += 32 + gap;
     letter(x, {r, r, 17, h, 34 - r, r}, true);                                 // V
-    x += 34 + 7;
+    x += 34 + gap;
     letter(x, {28 - r, r, r, r, r, h, 28 - r, h}, true);                       // E
     letter(x, {r, (r + h) / 2, 28 - r - 3, (r + h) / 2}, false);
-    x += 28 + 7;
+    x += 28 + gap;
     letter(x, {r, r, r, h}, true);                                             // I
-    x += 2 * r + 7;
+    x += 2 * r + gap;
     letter(x, {r, r, r, h, 30 - r, h}, true);                                  // L
+    return segs;
+}
 
-    auto nearest = [&](float px, float py, float &nx, float &ny) {
-        float best = 1e9f;
-        nx = ny = 0;
-        for (const Seg &s : segs) {
-            float t;
-            float d = segDist(px, py, s.ax, s.ay, s.bx, s.by, &t);
-            if (d < best) {
-                best = d;
-                float qx = s.ax + t * (s.bx - s.ax), qy = s.ay + t * (s.by - s.ay);
-                nx = (px - qx) / std::max(d, 1e-4f);
-                ny = (py - qy) / std::max(d, 1e-4f);
-            }
+// Distance to the nearest stroke and the outward normal there.
+float nearestStroke(const std::vector<Seg> &segs, float px, float py, float &nx, float &ny)
+{
+    float best = 1e9f;
+    nx = ny = 0;
+    for (const Seg &s : segs) {
+        float t;
+        float d = segDist(px, py, s.ax, s.ay, s.bx, s.by, &t);
+        if (d < best) {
+            best = d;
+            float qx = s.ax + t * (s.bx - s.ax), qy = s.ay + t * (s.by - s.ay);
+            nx = (px - qx) / std::max(d, 1e-4f);
+            ny = (py - qy) / std::max(d, 1e-4f);
         }
-        return best;
-    };
+    }
+    return best;
+}
 
-    Layers L(W, H, 3);
-    // Drop shadow, then the dark rim, then the letters themselves.
+// Drop shadow, then the dark rim, then the bevelled gold letters.
+void paintLetters(Layers &L, const std::vector<Seg> &segs)
+{
+    const float r = STROKE;
     L.paint([&](float px, float py, Rgb &c) {
         float nx, ny;
-        if (nearest(px - 3, py - 3, nx, ny) > r + 1.5f)
+        if (nearestStroke(segs, px - 3, py - 3, nx, ny) > r + 1.5f)
             return 0.0f;
         c = Rgb{30, 14, 46};
         return 1.0f;
     });
     L.paint([&](float px, float py, Rgb &c) {
         float nx, ny;
-        float d = nearest(px, py, nx, ny);
+        float d = nearestStroke(segs, px, py, nx, ny);
         if (d > r + 1.6f)
             return 0.0f;
         if (d > r) {
             c = Rgb{60, 20, 72};
             return 1.0f;
         }
-        float t = clamp01((py - top) / (bottom - top));
+        float t = clamp01((py - LETTER_TOP) / (LETTER_BOTTOM - LETTER_TOP));
         c = ramp(Rgb{255, 244, 168}, Rgb{255, 186, 60}, Rgb{226, 84, 54}, t);
-        float sheen = std::exp(-std::pow((px * 0.35f + py - 44) / 5, 2.0f));
+        float sheen = std::exp(-std::pow(((px - LOGO_OX) * 0.35f + (py - LOGO_OY) - 44) / 5, 2.0f));
         c = mix(c, Rgb{255, 250, 220}, sheen * 0.45f);
         float edge = r - d;
         if (edge < 2.6f) {   // bevel: outward normal against a top-left light
@@ -357,34 +516,49 @@ Canvas drawLogo()
         }
         return 1.0f;
     });
-    // The veil: scalloped lower edge, folds, gold fringe; thinning out and
-    // lifting away over the last letters.
+}
+
+// The veil: scalloped lower edge, folds, gold fringe; gathered at its left
+// end, thinning out and lifting away over the last letters.
+void paintLogoVeil(Layers &L)
+{
     L.paint([&](float px, float py, Rgb &c) {
-        float lift = std::max(0.0f, px - 110) * 0.42f;
-        float upper = 6 + 2.5f * std::sin(px / 9) + lift * 0.35f;
-        float swag = std::sin(PI * (px / 38 - std::floor(px / 38)));
+        float vx = px - LOGO_OX, vy = py - LOGO_OY;
+        float lift = std::max(0.0f, vx - 110) * 0.42f;
+        float upper = 6 + 2.5f * std::sin(vx / 9) + lift * 0.35f;
+        float swag = std::sin(PI * (vx / 38 - std::floor(vx / 38)));
         float lower = 30 + 9 * swag - lift;
-        if (py < upper || py > lower + 3.5f)
+        float hang = clamp01((vy - upper) / std::max(lower - upper, 1.0f));
+        float left = 2 + 4 * hang;   // the gathered end slants inwards as it falls
+        if (vy < upper || vy > lower + 3.5f || vx < left)
             return 0.0f;
-        if (py > lower) {   // fringe of little tassels with beads
-            float m = std::fmod(px, 6.0f);
+        if (vy > lower) {   // fringe of little tassels with beads
+            float m = std::fmod(vx, 6.0f);
             bool tassel = m > 2 && m < 4;
-            if (!tassel && py > lower + 0.9f)
+            if (!tassel && vy > lower + 0.9f)
                 return 0.0f;
-            c = py > lower + 2.2f ? Rgb{255, 236, 150} : Rgb{232, 170, 70};
+            c = vy > lower + 2.2f ? Rgb{255, 236, 150} : Rgb{232, 170, 70};
             return 1.0f;
         }
         // Folds fall from the gathers at the hooks, drifting irregularly.
-        float drift = 3 * noise(px / 14, py / 20, 301);
-        float fold = 0.5f + 0.5f * std::sin(px * 0.42f + drift + (py - upper) * 0.04f);
-        float hang = clamp01((py - upper) / std::max(lower - upper, 1.0f));
+        float drift = 3 * noise(vx / 14, vy / 20, 301);
+        float fold = 0.5f + 0.5f * std::sin(vx * 0.42f + drift + (vy - upper) * 0.04f);
         c = mix(Rgb{236, 210, 255}, Rgb{132, 96, 200}, hang * 0.6f);
         c = mix(c, Rgb{96, 60, 160}, (1 - fold) * 0.45f);
-        c = mix(c, Rgb{255, 240, 255}, 0.35f * clamp01(1 - (py - upper) / 3));
-        if (py > lower - 1.3f)
+        c = mix(c, Rgb{255, 240, 255}, 0.35f * clamp01(1 - (vy - upper) / 3));
+        if (vy > lower - 1.3f || vx < left + 1.3f)
             c = Rgb{250, 206, 100};   // gold hem
-        return py > lower - 1.3f || !L.sampleOn(px, py) ? 1.0f : 0.45f;   // letters show through
+        return vy > lower - 1.3f || !L.sampleOn(px, py) ? 1.0f : 0.45f;   // letters show through
     });
+}
+
+} // namespace
+
+Canvas drawLogo()
+{
+    Layers L(LOGO_W, LOGO_H, 3);
+    paintLetters(L, logoStrokes());
+    paintLogoVeil(L);
     Canvas logo = L.resolve();
     fillEnclosed(logo, Rgb{44, 22, 66});   // pockets under the veil lie in its shade
     return logo;
@@ -395,7 +569,7 @@ Canvas drawBoss()
     // A spiked eye-orb: six curved blades turning one sixth of a turn over
     // the 16 frames, eight small spikes turning the other way an eighth of a
     // turn, a pulse of period 16, so frame 15 runs on into frame 0.
-    const int FW = 128, FH = 126, COLS = 4, FRAMES = 16;
+    const int FW = BOSS_FRAME_W, FH = BOSS_FRAME_H, COLS = BOSS_COLS, FRAMES = BOSS_FRAMES;
     Canvas sheet(FW * COLS, FH * FRAMES / COLS);
     for (int f = 0; f < FRAMES; ++f) {
         const float phase = 2 * PI * f / FRAMES;

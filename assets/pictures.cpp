@@ -3,7 +3,9 @@
 // labels, the henchman and the player marker as 8-bit paletted files, so both
 // paths through the game's conversion to the display format are used.
 #include "assets.h"
-#include "pic_draw.h"
+#include "pic_font.h"
+#include "pic_scenes.h"
+#include "pic_sprites.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,7 @@
 // unveil_screenshots DIR: plays the real game through the harness on the
-// virtual clock and saves three frames as BMPs in DIR: the title screen, a
-// level in play with part of the picture uncovered, and the level-over show.
+// virtual clock and saves frames as BMPs in DIR: the title screen, each of
+// the three levels in play with part of its picture uncovered, and the first
+// level-over show.
 // `make screenshots` turns them into the PNGs under docs/.
 #include "harness.h"
 
@@ -80,7 +81,7 @@ int main(int argc, char **argv)
     long mark = 0;
     bool ok = true;
 
-    auto save = [&](const char *name) {
+    auto save = [&](const std::string &name) {
         std::string path = dir + "/" + name + ".bmp";
         if (SDL_SaveBMP(Surf_Display, path.c_str()) != 0)
             ok = false;
@@ -88,6 +89,10 @@ int main(int argc, char **argv)
 
     harness::onFlip = [&] {
         const int f = int(harness::flips);
+        // Henchmen catch the scripted player now and then; lives are topped up
+        // so that the one game reaches all three levels.
+        if (GameState == STATE_PLAYING && lives < 3)
+            lives = 3;
         switch (stage) {
         case TITLE:
             // By now the greetings have scrolled in.
@@ -121,11 +126,14 @@ int main(int argc, char **argv)
         case TO_CORNER:
             if (int(playerx) == x0 && int(playery) == y0 - 40) {
                 harness::keyAt(f, SDLK_UP, false);
-                // A wide loop round the right of the screen back to the rectangle.
+                // A wide loop round one side of the screen back to the
+                // rectangle: the right, or the left on the second level,
+                // where the planet is.
+                const bool left = level == 2;
                 line = new LineDriver({{SDLK_UP, false, 5},
-                                       {SDLK_RIGHT, true, 300},
+                                       {left ? SDLK_LEFT : SDLK_RIGHT, true, left ? 15 : 300},
                                        {SDLK_DOWN, false, 222},
-                                       {SDLK_LEFT, true, x0 + 1},
+                                       {left ? SDLK_RIGHT : SDLK_LEFT, true, x0 + 1},
                                        {SDLK_UP, false, -1}});
                 stage = SECOND_LINE;
             }
@@ -141,23 +149,24 @@ int main(int argc, char **argv)
         case SETTLE:
             // Let the shown percentage climb and the particles fly a little.
             if (f == mark + 600) {
-                save("play");
-                dispPercent = 51;   // end the level here, for the show
-                stage = SHOW;
+                save("level" + std::to_string(level));
+                dispPercent = 51;   // end the level here
+                stage = level < 3 ? SHOW : DONE;
             }
             break;
         case SHOW:
-            if (GameState == STATE_LEVEL_OVER && backy >= 40.0f) {
+            // The first level's show is kept; every level is then played
+            // the same way once it starts.
+            if (GameState == STATE_LEVEL_OVER && level == 1 && backy >= 40.0f && backy < 40.5f)
                 save("levelover");
-                stage = DONE;
-                GameState = STATE_QUIT;
-            }
+            if (GameState == STATE_PLAYING)
+                stage = FIRST_LINE;
             break;
         case DONE:
             GameState = STATE_QUIT;     // timed screens store their own next state
             break;
         }
-        if (f > 20000)
+        if (f > 40000)
             GameState = STATE_QUIT;
     };
     GameState = STATE_INIT;

@@ -1,10 +1,14 @@
 // The generated pictures as the game sees them: loaded from gfx/, converted
 // to the 16-bit display format, compared against their colour keys.
+#include "render.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,136 @@ double difference(const SDL_Surface *s, SDL_Rect a, SDL_Rect b)
     return double(n) / (a.w * a.h);
 }
 
+// Ink of a lettering picture: seen and bright. The outline and the drop
+// shadow are dark, so the shape a reader sees is what is left.
+bool inkAt(const SDL_Surface *s, int x, int y, Uint16 k)
+{
+    Uint16 v = pixel(s, x, y);
+    if (v == k)
+        return false;
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return std::max({r, g, b}) >= 128;
+}
+
+// Cell of character ch in the font strip, through the game's own map.
+int glyphX(char ch)
+{
+    const char *p = std::strchr(fontMap, ch);
+    return p ? int(p - fontMap) * GLYPH_SIZE : -1;
+}
+
+// One letter of a label: the columns of one run of ink.
+struct Letter {
+    int x0, x1;   // inclusive
+};
+
+// The letters of label i, split at the columns that hold no ink.
+std::vector<Letter> labelLetters(const SDL_Surface *text, int i, Uint16 k)
+{
+    std::vector<Letter> out;
+    bool inside = false;
+    for (int x = 0; x <= LABEL_W; ++x) {
+        bool any = false;
+        for (int y = 0; x < LABEL_W && y < LABEL_H; ++y)
+            any = any || inkAt(text, x, LABEL_PITCH * i + y, k);
+        if (any && !inside)
+            out.push_back({x, x});
+        if (any)
+            out.back().x1 = x;
+        inside = any;
+    }
+    return out;
+}
+
+// Strokes a row of a letter crosses: runs of ink along it.
+int strokesInRow(const SDL_Surface *text, int i, Letter l, int row, Uint16 k)
+{
+    int n = 0;
+    bool inside = false;
+    for (int x = l.x0; x <= l.x1; ++x) {
+        bool ink = inkAt(text, x, LABEL_PITCH * i + row, k);
+        n += ink && !inside;
+        inside = ink;
+    }
+    return n;
+}
+
+// Closed counters of a letter: pockets of no ink that its box's border
+// cannot reach (A has one, O one, B two; G none, or it reads as 6).
+int counters(const SDL_Surface *text, int i, Letter l, Uint16 k)
+{
+    const int w = l.x1 - l.x0 + 3, h = LABEL_H + 2;   // with a free ring around it
+    std::vector<int> mark(size_t(w) * h, 0);
+    auto empty = [&](int x, int y) {
+        int tx = l.x0 + x - 1, ty = y - 1;
+        return tx < l.x0 || tx > l.x1 || ty < 0 || ty >= LABEL_H ||
+               !inkAt(text, tx, LABEL_PITCH * i + ty, k);
+    };
+    int regions = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (mark[size_t(y) * w + x] || !empty(x, y))
+                continue;
+            ++regions;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            mark[size_t(y) * w + x] = 1;
+            while (!todo.empty()) {
+                auto [cx, cy] = todo.back();
+                todo.pop_back();
+                const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto &d : step) {
+                    int nx = cx + d[0], ny = cy + d[1];
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || mark[size_t(ny) * w + nx] || !empty(nx, ny))
+                        continue;
+                    mark[size_t(ny) * w + nx] = 1;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+    return regions - 1;   // the first region is the outside
+}
+
+struct Colour {
+    double r, g, b;   // 0..1
+};
+
+Colour rgbOf(const SDL_Surface *s, Uint16 v)
+{
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return {r / 255.0, g / 255.0, b / 255.0};
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double luminance(Colour c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(double la, double lb)
+{
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Hue in degrees of a coloured pixel (saturation and value both at least
+// 0.2), or -1 for greys, near-whites and near-blacks.
+double hueOf(Colour c)
+{
+    double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (hi < 0.2 || (hi - lo) / hi < 0.2)
+        return -1;
+    double d = hi - lo, h;
+    if (hi == c.r)
+        h = std::fmod((c.g - c.b) / d + 6, 6.0);
+    else if (hi == c.g)
+        h = (c.b - c.r) / d + 2;
+    else
+        h = (c.r - c.g) / d + 4;
+    return 60 * h;
+}
+
 } // namespace
 
 TEST_F(Pictures, LoadAtTheirSizesAndDepths)
@@ -129,7 +263,7 @@ TEST_F(Pictures, LoadAtTheirSizesAndDepths)
     const Case cases[] = {
         {"mainscroll.bmp", 1, 320, 1, 100, 24},
         {"ruzovadiv_16x16.bmp", 944, 944, 16, 16, 24},
-        {"figure.bmp", 60, 110, 40, 78, 24},
+        {"figure.bmp", 60, 310, 40, 200, 24},   // x = 310 - w >= 0; above the scroller's row 200
         {"player.bmp", 5, 15, 5, 15, 8},
         {"logo.bmp", 120, 220, 40, 78, 24},
         {"text.bmp", 133, 133, 32, 32, 8},
@@ -314,4 +448,158 @@ TEST_F(Pictures, LevelScenesStandOutFromCoverAndTrack)
                 same += pixel(a, x, y) == pixel(b, x, y);
         EXPECT_LT(same, 320 * 240 / 50) << "background" << i + 1 << " and the next look alike";
     }
+}
+
+TEST_F(Pictures, ConfusableGlyphsDifferInShape)
+{
+    // Pairs a reader mixes up at a glance: "WELL DONE!" must not read
+    // "WELL OONE!". Their ink differs in at least 24 of the 256 pixels.
+    const char *const pairs[] = {"DO", "B8", "0O", "G6", "S5", "I1", "UV", "MN"};
+    SDL_Surface *font = load("ruzovadiv_16x16.bmp");
+    ASSERT_NE(font, nullptr);
+    const Uint16 red = key(font, 255, 0, 0);
+    for (const char *p : pairs) {
+        SCOPED_TRACE(p);
+        const int a = glyphX(p[0]), b = glyphX(p[1]);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        int differ = 0;
+        for (int y = 0; y < GLYPH_SIZE; ++y)
+            for (int x = 0; x < GLYPH_SIZE; ++x)
+                differ += inkAt(font, a + x, y, red) != inkAt(font, b + x, y, red);
+        EXPECT_GE(differ, 24);
+    }
+}
+
+TEST_F(Pictures, LabelLettersKeepTheirStrokesAndCounters)
+{
+    // At seven rows a bold W fills in to a U and G's bar closes into a 6;
+    // beside them, letters whose counters and strokes must stay as they are.
+    struct Case {
+        int label, letter;   // the letter-th run of ink in label `label`
+        char ch;
+        int row, strokes;    // strokes crossed along that row of the label
+        int closed;          // counters walled in all round
+    };
+    const Case cases[] = {
+        {0, 5, 'G', 5, 2, 0},      // START GAME
+        {0, 6, 'A', 5, 2, 1},
+        {1, 9, 'W', 4, 3, 0},      // CTRL+ARROWS DRAW
+        {1, 14, 'W', 4, 3, 0},
+        {1, 8, 'O', 4, 2, 1},
+        {2, 1, 'U', 4, 2, 0},      // QUIT
+    };
+    SDL_Surface *text = load("text.bmp");
+    ASSERT_NE(text, nullptr);
+    const Uint16 white = key(text, 255, 255, 255);
+    const size_t letters[3] = {9, 15, 4};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(labelLetters(text, i, white).size(), letters[i]) << "label " << i;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ch << " of label " << c.label);
+        std::vector<Letter> all = labelLetters(text, c.label, white);
+        ASSERT_LT(size_t(c.letter), all.size());
+        EXPECT_EQ(strokesInRow(text, c.label, all[size_t(c.letter)], c.row, white), c.strokes);
+        EXPECT_EQ(counters(text, c.label, all[size_t(c.letter)], white), c.closed);
+    }
+}
+
+// The three scenes' first 240 rows, the part play shows under the track.
+class Scenes : public Pictures {
+protected:
+    void SetUp() override
+    {
+        Pictures::SetUp();
+        for (int i = 0; i < 3; ++i) {
+            scene[i] = load("background" + std::to_string(i + 1) + ".bmp");
+            ASSERT_NE(scene[i], nullptr);
+        }
+    }
+    template <class F>
+    void eachShownPixel(int i, F f)
+    {
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x)
+                f(rgbOf(scene[i], pixel(scene[i], x, y)));
+    }
+    SDL_Surface *scene[3] = {};
+};
+
+TEST_F(Scenes, TrackReadsOverEveryScene)
+{
+    // The track colour as the display shows it, against each picture pixel.
+    const double track = luminance(rgbOf(scene[0], key(scene[0], 255, 0, 0)));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        std::vector<double> ratios;
+        eachShownPixel(i, [&](Colour c) { ratios.push_back(contrast(track, luminance(c))); });
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        EXPECT_GE(ratios[ratios.size() / 2], 2.5) << "median contrast to the track";
+    }
+}
+
+TEST_F(Scenes, FewPixelsLookLikeTheBlackCover)
+{
+    // Uncovering a scene shows little where it is within 1.5:1 of black.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        int dark = 0;
+        eachShownPixel(i, [&](Colour c) { dark += contrast(luminance(c), 0) < 1.5; });
+        EXPECT_LT(dark, SCREEN_W * SCREEN_H * 15 / 100);
+    }
+}
+
+TEST_F(Scenes, PlayerGoldIsNotInTheScenes)
+{
+    // The player's marker is gold; lit windows, glints and clouds take other
+    // colours so the marker stays in sight wherever it goes.
+    SDL_Surface *player = load("player.bmp");
+    ASSERT_NE(player, nullptr);
+    const Uint16 black = key(player, 0, 0, 0);
+    std::vector<Colour> golds;
+    for (int y = 0; y < player->h; ++y)
+        for (int x = 0; x < player->w; ++x) {
+            Uint16 v = pixel(player, x, y);
+            Colour c = rgbOf(player, v);
+            double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            if (v != black && hi >= 0.6 && (hi - lo) / hi >= 0.5)
+                golds.push_back(c);
+        }
+    ASSERT_FALSE(golds.empty());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        int near = 0;
+        eachShownPixel(i, [&](Colour c) {
+            for (const Colour &g : golds)
+                if (std::hypot(c.r - g.r, c.g - g.g, c.b - g.b) < 60 / 255.0) {
+                    ++near;
+                    break;
+                }
+        });
+        EXPECT_LT(near, SCREEN_W * SCREEN_H / 200);
+    }
+}
+
+TEST_F(Scenes, NotEverythingIsBlueViolet)
+{
+    // Hues of the coloured pixels: at least one scene in a warm or green key
+    // (red through yellow to green, 330 to 170 degrees), and blue-violet
+    // (200 to 330 degrees) under half of all three together.
+    int coloured = 0, blueViolet = 0;
+    double warmest = 0;
+    for (int i = 0; i < 3; ++i) {
+        int n = 0, warm = 0;
+        eachShownPixel(i, [&](Colour c) {
+            double h = hueOf(c);
+            if (h < 0)
+                return;
+            ++n;
+            warm += h >= 330 || h < 170;
+            blueViolet += h >= 200 && h < 330;
+        });
+        coloured += n;
+        warmest = std::max(warmest, double(warm) / std::max(n, 1));
+    }
+    EXPECT_GE(warmest, 0.5);
+    EXPECT_LT(blueViolet, coloured / 2);
 }

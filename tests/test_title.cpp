@@ -64,6 +64,35 @@ protected:
         return visible > 0;
     }
 
+    // Screen pixels, outside the scroller's rows, that change when `shown` is
+    // left out of the title screen; the surfaces in `hidden` are left out of
+    // both frames, so nothing drawn later covers what is measured.
+    static std::vector<char> footprint(SDL_Surface *&shown, std::vector<SDL_Surface **> hidden)
+    {
+        std::vector<SDL_Surface *> kept;
+        for (SDL_Surface **h : hidden) {
+            kept.push_back(*h);
+            *h = nullptr;
+        }
+        RenderMenu();
+        std::vector<Uint16> with;
+        for (int y = 0; y < SCREEN_H; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                with.push_back(displayPixel(x, y));
+        SDL_Surface *self = shown;
+        shown = nullptr;
+        RenderMenu();
+        shown = self;
+        for (size_t i = 0; i < hidden.size(); i++)
+            *hidden[i] = kept[i];
+        std::vector<char> out(with.size(), 0);
+        for (int y = 0; y < SCREEN_H; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                if (y < SCROLLER_TOP || y >= SCROLLER_TOP + 16)
+                    out[size_t(y) * SCREEN_W + x] = displayPixel(x, y) != with[size_t(y) * SCREEN_W + x];
+        return out;
+    }
+
     static std::uint64_t scrollerHash()
     {
         std::uint64_t h = 1469598103934665603ull;
@@ -126,6 +155,10 @@ TEST_F(TitleScreen, BackdropOffsetsAreTruncatedTowardZero)
     };
     const int tw = Surf_MainScroll->w, th = Surf_MainScroll->h;
     auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
+    // The figure stands over the band's right side and below it; the tiling
+    // is checked without it.
+    SDL_Surface *figure = Surf_Figure;
+    Surf_Figure = nullptr;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ofx << ", " << c.ofy);
         menu_ofx = c.ofx;
@@ -147,6 +180,70 @@ TEST_F(TitleScreen, BackdropOffsetsAreTruncatedTowardZero)
         }
         EXPECT_EQ(wrong, 0);
     }
+    Surf_Figure = figure;
+}
+
+TEST_F(TitleScreen, FigureFillsTheBandsRightSideAndCoversNothingElse)
+{
+    const std::vector<char> figure = footprint(Surf_Figure, {&Surf_Logo, &Surf_Text});
+    const std::vector<char> logo = footprint(Surf_Logo, {&Surf_Figure});
+    std::vector<char> labels(figure.size(), 0);
+    for (int index = 0; index < 3; index++) {
+        for (int shake : {-3, 2}) {   // the whole reach of the selected label's jitter
+            menu_index = index;
+            menu_shake = shake;
+            const std::vector<char> one = footprint(Surf_Text, {&Surf_Figure});
+            for (size_t i = 0; i < one.size(); i++)
+                labels[i] |= one[i];
+        }
+    }
+    int onLogo = 0, onLabels = 0;
+    for (size_t i = 0; i < figure.size(); i++) {
+        onLogo += figure[i] && logo[i];
+        onLabels += figure[i] && labels[i];
+    }
+    EXPECT_EQ(onLogo, 0) << "the figure hides part of the logo";
+    EXPECT_EQ(onLabels, 0) << "the figure lies under a label";
+
+    // Drawn from the top of the screen, the figure ends above the scroller.
+    const Uint16 white = Uint16(SDL_MapRGB(Surf_Figure->format, 255, 255, 255));
+    int lowest = -1;
+    for (int y = 0; y < Surf_Figure->h; y++)
+        for (int x = 0; x < Surf_Figure->w; x++)
+            if (surfacePixel(Surf_Figure, x, y) != white)
+                lowest = y;
+    EXPECT_LT(lowest, SCROLLER_TOP);
+
+    struct Area {
+        const char *name;
+        int x0, y0, x1, y1;   // x1 and y1 exclusive
+        double least;         // share the figure covers at least
+    } areas[] = {
+        {"the band's right 120 columns", 190, BAND_TOP, 310, BAND_TOP + BAND_H, 0.5},
+        {"the rows between band and scroller", 10, BAND_TOP + BAND_H, 310, SCROLLER_TOP, 0.8},
+    };
+    for (const Area &a : areas) {
+        int covered = 0;
+        for (int y = a.y0; y < a.y1; y++)
+            for (int x = a.x0; x < a.x1; x++)
+                covered += figure[size_t(y) * SCREEN_W + x];
+        EXPECT_GE(double(covered) / ((a.x1 - a.x0) * (a.y1 - a.y0)), a.least) << a.name;
+    }
+}
+
+TEST_F(TitleScreen, LogoKeepsAMarginFromTheScreensEdges)
+{
+    const std::vector<char> logo = footprint(Surf_Logo, {&Surf_Figure});
+    int left = SCREEN_W, top = SCREEN_H;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
+            if (logo[size_t(y) * SCREEN_W + x]) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    ASSERT_LT(left, SCREEN_W) << "the logo shows";
+    EXPECT_GE(left, 6);
+    EXPECT_GE(top, 6);
 }
 
 TEST_F(TitleScreen, OnlyTheSelectedLabelShakes)
