@@ -52,20 +52,13 @@ for line in '[Desktop Entry]' 'Type=Application' 'Name=Unveil' 'Exec=unveil' 'Ic
     grep -qxF "$line" "$DESKTOP" || fail "unveil.desktop lacks the line $line"
 done
 
-ICON="$PREFIX/share/icons/hicolor/32x32/apps/unveil.xpm"
-[ -f "$ICON" ] || fail "no 32x32 icon"
-# An XPM: "width height colours 1", then the colours, then 32 rows of 32.
-awk -F'"' '
-    /^"/ && !header { split($2, v, " "); header = 1; colours = v[3]
-                      if (v[1] != 32 || v[2] != 32 || v[4] != 1) bad = "size " $2; next }
-    /^"/ && colours > 0 { colours--; next }
-    /^"/ { rows++; if (length($2) != 32) bad = "row " rows " is " length($2) " wide" }
-    END { if (!header) bad = "no header"; else if (rows != 32) bad = bad " " rows " rows"
-          if (bad != "") { print bad; exit 1 } }' "$ICON" >"$TMP/icon.msg" ||
-    fail "the icon is not a 32x32 XPM: $(cat "$TMP/icon.msg")"
-if command -v identify >/dev/null; then
-    [ "$(identify -format '%wx%h' "$ICON" 2>/dev/null)" = 32x32 ] || fail "ImageMagick cannot read the icon as 32x32"
-fi
+# Icons drawn at each size (tests/icon_check.sh looks at their pixels).
+for size in 32 48 64 128; do
+    ICON="$PREFIX/share/icons/hicolor/${size}x$size/apps/unveil.png"
+    [ "$(identify -format '%m %wx%h' "$ICON" 2>/dev/null)" = "PNG ${size}x$size" ] ||
+        fail "no ${size}x$size PNG icon share/icons/hicolor/${size}x$size/apps/unveil.png"
+done
+[ -s "$PREFIX/share/icons/hicolor/scalable/apps/unveil.svg" ] || fail "no scalable icon"
 
 # Start it by name from the PATH in a directory that holds nothing of the
 # game: it must find its pictures and sounds and keep running.
