@@ -38,7 +38,8 @@ fail() {
 
 DATA="$PREFIX/share/games/unveil"
 [ -x "$PREFIX/bin/unveil" ] || fail "no launcher bin/unveil"
-[ -x "$DATA/game" ] || fail "no program in share/games/unveil"
+[ -x "$PREFIX/lib/games/unveil/game" ] || fail "no program lib/games/unveil/game"
+[ -e "$DATA/game" ] && fail "the program is also in share/games/unveil"
 for dir in gfx sound; do
     [ -n "$(ls "$BUILD/$dir")" ] || fail "the build has no $dir/"
     [ "$(ls "$BUILD/$dir")" = "$(ls "$DATA/$dir" 2>/dev/null)" ] ||
@@ -97,6 +98,7 @@ DESTDIR="$TMP/stage" "$CMAKE" --install "$BUILD" --prefix /opt/unveil >"$TMP/ins
 STAGED="$TMP/stage/opt/unveil/bin/unveil"
 [ -x "$STAGED" ] || fail "no launcher in the DESTDIR staging area"
 grep -qF "'/opt/unveil/share/games/unveil'" "$STAGED" || fail "the staged launcher does not name /opt/unveil/share/games/unveil"
+grep -qF "'/opt/unveil/lib/games/unveil/game'" "$STAGED" || fail "the staged launcher does not name /opt/unveil/lib/games/unveil/game"
 grep -qF "$TMP/stage" "$STAGED" && fail "the staged launcher names the staging area"
-echo "DESTDIR install: the launcher names /opt/unveil/share/games/unveil"
+echo "DESTDIR install: the launcher names /opt/unveil/share/games/unveil and /opt/unveil/lib/games/unveil/game"
 echo "PASS"
