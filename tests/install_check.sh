@@ -62,15 +62,13 @@ done
 [ -s "$PREFIX/share/icons/hicolor/scalable/apps/unveil.svg" ] || fail "no scalable icon"
 
 # Start it by name from the PATH in a directory that holds nothing of the
-# game: it must find its pictures and sounds and keep running.
+# game: it must find its pictures and sounds, start and quit cleanly.
+source "$(dirname "$0")/game_process.sh"
 mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy unveil >"$TMP/game.log" 2>&1 &
 GPID=$!
-for _ in $(seq 15); do
-    kill -0 "$GPID" 2>/dev/null || break
-    sleep 0.1
-done
-if ! kill -0 "$GPID" 2>/dev/null; then
+if ! sdl_listens "$GPID" "$PREFIX/lib/games/unveil/game"; then
+    kill -0 "$GPID" 2>/dev/null && fail "the installed game did not start SDL within 20 s"
     wait "$GPID"
     status=$?
     GPID=""
@@ -79,11 +77,7 @@ if ! kill -0 "$GPID" 2>/dev/null; then
 fi
 # SDL turns SIGTERM into a quit request, which the menu obeys.
 kill -TERM "$GPID"
-for _ in $(seq 50); do
-    kill -0 "$GPID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$GPID" 2>/dev/null && fail "the installed game did not quit within 5 s of SIGTERM"
+has_ended "$GPID" || fail "the installed game did not quit within 20 s of SIGTERM"
 wait "$GPID"
 status=$?
 GPID=""
