@@ -53,13 +53,16 @@ for line in '[Desktop Entry]' 'Type=Application' 'Name=Unveil' 'Exec=unveil' 'Ic
     grep -qxF "$line" "$DESKTOP" || fail "unveil.desktop lacks the line $line"
 done
 
-# Icons drawn at each size (tests/icon_check.sh looks at their pixels).
+# Icons drawn at each size (tests/icon_check.sh looks at their pixels), the
+# manual page and the AppStream metainfo.
 for size in 32 48 64 128; do
     ICON="$PREFIX/share/icons/hicolor/${size}x$size/apps/unveil.png"
     [ "$(identify -format '%m %wx%h' "$ICON" 2>/dev/null)" = "PNG ${size}x$size" ] ||
         fail "no ${size}x$size PNG icon share/icons/hicolor/${size}x$size/apps/unveil.png"
 done
 [ -s "$PREFIX/share/icons/hicolor/scalable/apps/unveil.svg" ] || fail "no scalable icon"
+gzip -t "$PREFIX/share/man/man6/unveil.6.gz" 2>/dev/null || fail "no manual page share/man/man6/unveil.6.gz"
+ls "$PREFIX"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no metainfo in share/metainfo"
 
 # Start it by name from the PATH in a directory that holds nothing of the
 # game: it must find its pictures and sounds, start and quit cleanly.
