@@ -45,7 +45,7 @@ sdl12-compat*)
     sdl12-compat*) ;;
     *) echo "sdl12-compat in $compat does not take effect: the probe runs on $over"; exit 1 ;;
     esac
-    # Checks labelled sdl_independent (the icons) would
+    # Checks labelled sdl_independent (the package's lint, the icons) would
     # only repeat themselves.
     pass "pass 2 of 2: $over from $(cat "$compat/PACKAGE"), through LD_LIBRARY_PATH, less the sdl_independent checks" \
         sdl12-compat -LE sdl_independent

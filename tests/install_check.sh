@@ -63,6 +63,10 @@ done
 [ -s "$PREFIX/share/icons/hicolor/scalable/apps/unveil.svg" ] || fail "no scalable icon"
 gzip -t "$PREFIX/share/man/man6/unveil.6.gz" 2>/dev/null || fail "no manual page share/man/man6/unveil.6.gz"
 ls "$PREFIX"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no metainfo in share/metainfo"
+# The package's own pieces stay out of `make install`.
+for path in games/unveil share/doc/unveil; do
+    [ -e "$PREFIX/$path" ] && fail "make install put $path, which only the Debian package has"
+done
 
 # Start it by name from the PATH in a directory that holds nothing of the
 # game: it must find its pictures and sounds, start and quit cleanly.
