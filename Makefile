@@ -7,7 +7,7 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup build play test bench screenshots asan check-deep install clean
+.PHONY: all setup build play test bench screenshots asan check-deep install package clean
 
 all: build
 
@@ -66,6 +66,11 @@ check-deep: build
 
 install: build
 	@cmake --install $(BUILD)
+
+# The Debian package $(BUILD)/unveil_<version>_<arch>.deb, made by CPack from
+# this very build, laid out as Debian's games are.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	@rm -rf $(BUILD) build-asan build-soak-asan

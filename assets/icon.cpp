@@ -1,79 +1,243 @@
-// The desktop icon, 32 x 32: a black cover with a red track rectangle whose
-// inside shows a sunset over the sea, a red line drawn off its corner and the
-// player's marker at the line's end. XPM is text, so it is written directly.
+// The desktop icon: a black cover with a red track rectangle whose inside
+// shows a sunset over the sea, a red line drawn off its corner and the
+// player's marker at the line's end. One list of shapes per size feeds both
+// the PNG pixels and the SVG, so the two cannot drift apart.
 #include "icon.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <string>
+#include <sys/stat.h>
 
 namespace {
 
-struct Colour {
-    char key;
-    const char *rgb;
+struct Rgb {
+    unsigned char r, g, b;
 };
 
-// One character per colour; ' ' is the cover.
-const Colour kColours[] = {
-    {' ', "#000000"},   // cover
-    {'r', "#F80000"},   // track, as the game shows it
-    {'s', "#F8A048"},   // sky, low
-    {'o', "#C05078"},   // sky, high
-    {'y', "#F8F080"},   // sun
-    {'w', "#2050A0"},   // sea
-    {'l', "#80C0F0"},   // glint on the sea
-    {'p', "#F8F8F8"},   // player marker
+constexpr Rgb kCover{0x00, 0x00, 0x00};
+constexpr Rgb kTrack{0xF8, 0x00, 0x00};  // the red the game draws its lines in
+constexpr Rgb kSkyLow{0xF8, 0xA0, 0x48};
+constexpr Rgb kSkyHigh{0xC0, 0x50, 0x78};
+constexpr Rgb kSun{0xF8, 0xF0, 0x80};
+constexpr Rgb kSea{0x20, 0x50, 0xA0};
+constexpr Rgb kGlint{0x80, 0xC0, 0xF0};
+constexpr Rgb kPlayer{0xF8, 0xF8, 0xF8};
+
+// The design in units of the 32-pixel icon; boxes are half-open.
+struct Box {
+    int x0, y0, x1, y1;
+};
+constexpr Box kTrackBox{8, 7, 30, 28};  // outer edge of the track, one unit thick
+constexpr int kSkyBand = 12;            // high sky above, low sky below
+constexpr int kHorizon = 18;
+constexpr double kSunX = 19.5, kSunY = 15.5, kSunRadius2 = 12;
+constexpr int kGlintX = 18;  // the sun's reflection: three checkered columns
+constexpr int kLineX = 5;    // the drawn line runs from here to the track
+
+struct Shape {
+    Rgb colour;
+    Box box;             // a filled box, or the disc's bounds
+    bool disc;           // a disc of centre (cx, cy), squared radius r2
+    double cx, cy, r2;
 };
 
-char pixelAt(int x, int y)
+// Edges snap to whole pixels; strokes (track, line, cells) are t pixels, so
+// that they stay even at 48 pixels, where a unit is 1.5 pixels.
+int snap(int units, int size)
 {
-    // The start rectangle: border rows 7 and 27, columns 8 and 29, are track.
-    const int x0 = 8, y0 = 7, x1 = 29, y1 = 27;
-    // The drawn line runs left from the top-left corner; the marker ends it.
-    if (y == y0 && x >= 2 && x < x0) {
-        if (x <= 4)
-            return 'p';
-        return 'r';
+    return (units * size + ICON_DESIGN / 2) / ICON_DESIGN;
+}
+
+// The shapes of the icon at `size` pixels, in painting order.
+std::vector<Shape> shapes(int size)
+{
+    const int t = std::max(1, snap(1, size));
+    const double k = double(size) / ICON_DESIGN;
+    const Box outer{snap(kTrackBox.x0, size), snap(kTrackBox.y0, size), snap(kTrackBox.x1, size),
+        snap(kTrackBox.y1, size)};
+    const Box in{outer.x0 + t, outer.y0 + t, outer.x1 - t, outer.y1 - t};
+    const int band = snap(kSkyBand, size), horizon = snap(kHorizon, size);
+    std::vector<Shape> s;
+    auto box = [&s](Rgb c, int x0, int y0, int x1, int y1) { s.push_back({c, {x0, y0, x1, y1}, false, 0, 0, 0}); };
+
+    box(kCover, 0, 0, size, size);
+    box(kSkyHigh, in.x0, in.y0, in.x1, band);
+    box(kSkyLow, in.x0, band, in.x1, horizon);
+    // Painted before the sea, which hides the half below the horizon.
+    s.push_back({kSun, in, true, kSunX * k, kSunY * k, k * k * kSunRadius2});
+    box(kSea, in.x0, horizon, in.x1, in.y1);
+    const int gx = snap(kGlintX, size);
+    for (int row = 0; horizon + row * t < in.y1; ++row)
+        for (int col = row % 2; col < 3; col += 2)
+            box(kGlint, gx + col * t, horizon + row * t, gx + (col + 1) * t, std::min(horizon + (row + 1) * t, in.y1));
+    box(kTrack, outer.x0, outer.y0, outer.x1, in.y0);
+    box(kTrack, outer.x0, in.y1, outer.x1, outer.y1);
+    box(kTrack, outer.x0, in.y0, in.x0, in.y1);
+    box(kTrack, in.x1, in.y0, outer.x1, in.y1);
+    // The line continues the track's top edge to the left; the marker,
+    // three strokes square, sits on its end.
+    const int lx = snap(kLineX, size);
+    box(kTrack, lx, outer.y0, outer.x0, outer.y0 + t);
+    box(kPlayer, lx - 3 * t, outer.y0 - t, lx, outer.y0 + 2 * t);
+    return s;
+}
+
+bool insideDisc(const Shape &d, int x, int y)
+{
+    const double dx = x + 0.5 - d.cx, dy = y + 0.5 - d.cy;
+    return dx * dx + dy * dy <= d.r2;
+}
+
+// --- PNG ---
+
+uint32_t crc32(const unsigned char *p, size_t n, uint32_t crc = 0)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
-    if ((y == y0 - 1 || y == y0 + 1) && x >= 2 && x <= 4)
-        return 'p';
-    if (x < x0 || x > x1 || y < y0 || y > y1)
-        return ' ';
-    if (x == x0 || x == x1 || y == y0 || y == y1)
-        return 'r';
-    // Inside: the uncovered picture.
-    const int horizon = 18;
-    if (y < horizon) {
-        const int dx = x - 19, dy = y - 15;
-        if (dx * dx + dy * dy <= 12)
-            return 'y';
-        return y < 12 ? 'o' : 's';
+    return ~crc;
+}
+
+void put32(std::vector<unsigned char> &out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back((v >> shift) & 0xFF);
+}
+
+void chunk(std::vector<unsigned char> &out, const char *type, const std::vector<unsigned char> &data)
+{
+    put32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, crc32(&out[start], out.size() - start));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+std::vector<unsigned char> zlibStored(const std::vector<unsigned char> &raw)
+{
+    std::vector<unsigned char> z{0x78, 0x01};
+    const size_t kMaxBlock = 65535;
+    size_t pos = 0;
+    do {
+        const size_t n = std::min(kMaxBlock, raw.size() - pos);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.push_back(n & 0xFF);
+        z.push_back(n >> 8);
+        z.push_back(~n & 0xFF);
+        z.push_back((~n >> 8) & 0xFF);
+        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
+        pos += n;
+    } while (pos < raw.size());
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
     }
-    // The sun's reflection: a broken column of glints below it.
-    if (x >= 18 && x <= 20 && (y + x) % 2 == 0)
-        return 'l';
-    return 'w';
+    put32(z, (b << 16) | a);
+    return z;
+}
+
+// --- SVG ---
+
+std::string hex(Rgb c)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c.r, c.g, c.b);
+    return buf;
+}
+
+bool makeDirs(const std::string &path)
+{
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string dir = path.substr(0, slash);
+        struct stat st;
+        if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0755) != 0)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+bool writeFile(const std::string &path, const void *data, size_t n)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, n, f) == n;
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
 
+std::vector<unsigned char> drawIcon(int size)
+{
+    std::vector<unsigned char> rgb(size_t(size) * size * 3);
+    for (const Shape &s : shapes(size))
+        for (int y = s.box.y0; y < s.box.y1; ++y)
+            for (int x = s.box.x0; x < s.box.x1; ++x) {
+                if (s.disc && !insideDisc(s, x, y))
+                    continue;
+                unsigned char *p = &rgb[(size_t(y) * size + x) * 3];
+                p[0] = s.colour.r;
+                p[1] = s.colour.g;
+                p[2] = s.colour.b;
+            }
+    return rgb;
+}
+
+std::vector<unsigned char> encodePng(int width, int height, const std::vector<unsigned char> &rgb)
+{
+    std::vector<unsigned char> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    put32(header, width);
+    put32(header, height);
+    // 8 bits a channel, RGB, deflate, no filter method beyond the standard, no interlace.
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    chunk(png, "IHDR", header);
+    std::vector<unsigned char> raw;
+    const size_t row = size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // filter: none
+        raw.insert(raw.end(), rgb.begin() + y * row, rgb.begin() + (y + 1) * row);
+    }
+    chunk(png, "IDAT", zlibStored(raw));
+    chunk(png, "IEND", {});
+    return png;
+}
+
+std::string iconSvg()
+{
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n";
+    char buf[160];
+    for (const Shape &s : shapes(ICON_DESIGN)) {
+        if (s.disc)
+            std::snprintf(buf, sizeof buf, "  <circle cx=\"%g\" cy=\"%g\" r=\"%.4f\" fill=\"%s\"/>\n", s.cx, s.cy,
+                std::sqrt(s.r2), hex(s.colour).c_str());
+        else
+            std::snprintf(buf, sizeof buf, "  <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n",
+                s.box.x0, s.box.y0, s.box.x1 - s.box.x0, s.box.y1 - s.box.y0, hex(s.colour).c_str());
+        svg += buf;
+    }
+    return svg + "</svg>\n";
+}
+
 bool writeIcon(const char *outDir)
 {
-    const std::string path = std::string(outDir) + "/unveil.xpm";
-    FILE *f = std::fopen(path.c_str(), "w");
-    if (!f)
-        return false;
-    const int ncolours = int(sizeof kColours / sizeof kColours[0]);
-    std::fprintf(f, "/* XPM */\nstatic const char *unveil[] = {\n");
-    std::fprintf(f, "\"%d %d %d 1\",\n", ICON_SIZE, ICON_SIZE, ncolours);
-    for (const Colour &c : kColours)
-        std::fprintf(f, "\"%c c %s\",\n", c.key, c.rgb);
-    for (int y = 0; y < ICON_SIZE; ++y) {
-        std::string row;
-        for (int x = 0; x < ICON_SIZE; ++x)
-            row += pixelAt(x, y);
-        std::fprintf(f, "\"%s\"%s\n", row.c_str(), y + 1 < ICON_SIZE ? "," : "");
+    const std::string theme = std::string(outDir) + "/icons/hicolor/";
+    bool ok = true;
+    for (int size : ICON_SIZES) {
+        const std::string dir = theme + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        const std::vector<unsigned char> png = encodePng(size, size, drawIcon(size));
+        ok = makeDirs(dir) && writeFile(dir + "/unveil.png", png.data(), png.size()) && ok;
     }
-    std::fprintf(f, "};\n");
-    return std::fclose(f) == 0;
+    const std::string svg = iconSvg();
+    ok = makeDirs(theme + "scalable/apps") && writeFile(theme + "scalable/apps/unveil.svg", svg.data(), svg.size()) && ok;
+    return ok;
 }

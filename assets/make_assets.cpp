@@ -1,4 +1,4 @@
-// make_assets OUTDIR: writes OUTDIR/gfx/*.bmp, OUTDIR/sound/* and the icon OUTDIR/unveil.xpm.
+// make_assets OUTDIR: writes OUTDIR/gfx/*.bmp, OUTDIR/sound/* and the icons under OUTDIR/icons/.
 #include "assets.h"
 #include "icon.h"
 

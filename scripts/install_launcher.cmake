@@ -1,9 +1,10 @@
 # Run at install time (from cmake_install.cmake): writes the `unveil` launcher
-# with the data directory under the prefix in use, so that
-# `cmake --install --prefix` and DESTDIR both give a working launcher.
-# In: UNVEIL_DATADIR, UNVEIL_BINDIR (relative to the prefix, or absolute),
+# with the data and program directories under the prefix in use, so that
+# `cmake --install --prefix`, DESTDIR and cpack all give a working launcher.
+# In: UNVEIL_DATADIR (the game's data), UNVEIL_PROGRAMDIR (its program),
+#     UNVEIL_BINDIR (relative to the prefix, or absolute),
 #     UNVEIL_LAUNCHER_IN, UNVEIL_LAUNCHER_OUT.
-foreach(dir DATADIR BINDIR)
+foreach(dir DATADIR PROGRAMDIR BINDIR)
     if(IS_ABSOLUTE "${UNVEIL_${dir}}")
         set(_unveil_${dir} "${UNVEIL_${dir}}")
     else()
@@ -11,8 +12,10 @@ foreach(dir DATADIR BINDIR)
     endif()
 endforeach()
 
-# Single quotes keep blanks and shell characters in the path literal.
-string(REPLACE "'" "'\\''" _unveil_data "${_unveil_DATADIR}/games/unveil")
+# Single quotes keep blanks and shell characters in the paths literal.
+string(REPLACE "'" "'\\''" _unveil_data "${_unveil_DATADIR}")
+string(REPLACE "'" "'\\''" _unveil_program "${_unveil_PROGRAMDIR}/game")
 set(UNVEIL_DATA_DIR_QUOTED "'${_unveil_data}'")
+set(UNVEIL_PROGRAM_QUOTED "'${_unveil_program}'")
 configure_file("${UNVEIL_LAUNCHER_IN}" "${UNVEIL_LAUNCHER_OUT}" @ONLY)
 file(INSTALL DESTINATION "${_unveil_BINDIR}" TYPE PROGRAM FILES "${UNVEIL_LAUNCHER_OUT}")

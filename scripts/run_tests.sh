@@ -11,15 +11,19 @@ JOBS=${2:-2}
 HERE=$(cd "$(dirname "$0")" && pwd)
 cd "$BUILD" || exit 1
 
-# pass LABEL EXPECTED_FLAVOUR: one run of ctest, the flavour checked by a test.
+# pass LABEL EXPECTED_FLAVOUR [CTEST_ARGS...]: one run of ctest, the flavour
+# checked by a test.
 pass() {
-    echo "== $1"
-    if UNVEIL_EXPECT_SDL="$2" ctest --output-on-failure -j"$JOBS"; then
+    label=$1
+    flavour=$2
+    shift 2
+    echo "== $label"
+    if UNVEIL_EXPECT_SDL="$flavour" ctest --output-on-failure -j"$JOBS" "$@"; then
         summary="$summary
-$1: passed"
+$label: passed"
     else
         summary="$summary
-$1: FAILED"
+$label: FAILED"
         failed=1
     fi
 }
@@ -41,7 +45,10 @@ sdl12-compat*)
     sdl12-compat*) ;;
     *) echo "sdl12-compat in $compat does not take effect: the probe runs on $over"; exit 1 ;;
     esac
-    pass "pass 2 of 2: $over from $(cat "$compat/PACKAGE"), through LD_LIBRARY_PATH" sdl12-compat
+    # Checks labelled sdl_independent (the package's lint, the icons) would
+    # only repeat themselves.
+    pass "pass 2 of 2: $over from $(cat "$compat/PACKAGE"), through LD_LIBRARY_PATH, less the sdl_independent checks" \
+        sdl12-compat -LE sdl_independent
     ;;
 esac
 echo "== summary$summary"

@@ -30,10 +30,13 @@ sdl_dev_package() {
 }
 
 # libsdl2-2.0-0 is what sdl12-compat runs on: the tests fetch sdl12-compat
-# into the build tree and run a second time over it.
+# into the build tree and run a second time over it. The last line builds
+# the Debian package (`make package`) and checks it, its manual page, desktop
+# entry, metainfo and icons.
 want() {
     PACKAGES="cmake g++ make pkg-config $(sdl_dev_package) libsdl-mixer1.2-dev libsdl2-2.0-0 \
-libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick valgrind"
+libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick valgrind \
+dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin libxml2-utils"
     missing=""
     for p in $PACKAGES; do
         installed "$p" || missing="$missing $p"

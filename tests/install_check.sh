@@ -38,7 +38,8 @@ fail() {
 
 DATA="$PREFIX/share/games/unveil"
 [ -x "$PREFIX/bin/unveil" ] || fail "no launcher bin/unveil"
-[ -x "$DATA/game" ] || fail "no program in share/games/unveil"
+[ -x "$PREFIX/lib/games/unveil/game" ] || fail "no program lib/games/unveil/game"
+[ -e "$DATA/game" ] && fail "the program is also in share/games/unveil"
 for dir in gfx sound; do
     [ -n "$(ls "$BUILD/$dir")" ] || fail "the build has no $dir/"
     [ "$(ls "$BUILD/$dir")" = "$(ls "$DATA/$dir" 2>/dev/null)" ] ||
@@ -52,31 +53,29 @@ for line in '[Desktop Entry]' 'Type=Application' 'Name=Unveil' 'Exec=unveil' 'Ic
     grep -qxF "$line" "$DESKTOP" || fail "unveil.desktop lacks the line $line"
 done
 
-ICON="$PREFIX/share/icons/hicolor/32x32/apps/unveil.xpm"
-[ -f "$ICON" ] || fail "no 32x32 icon"
-# An XPM: "width height colours 1", then the colours, then 32 rows of 32.
-awk -F'"' '
-    /^"/ && !header { split($2, v, " "); header = 1; colours = v[3]
-                      if (v[1] != 32 || v[2] != 32 || v[4] != 1) bad = "size " $2; next }
-    /^"/ && colours > 0 { colours--; next }
-    /^"/ { rows++; if (length($2) != 32) bad = "row " rows " is " length($2) " wide" }
-    END { if (!header) bad = "no header"; else if (rows != 32) bad = bad " " rows " rows"
-          if (bad != "") { print bad; exit 1 } }' "$ICON" >"$TMP/icon.msg" ||
-    fail "the icon is not a 32x32 XPM: $(cat "$TMP/icon.msg")"
-if command -v identify >/dev/null; then
-    [ "$(identify -format '%wx%h' "$ICON" 2>/dev/null)" = 32x32 ] || fail "ImageMagick cannot read the icon as 32x32"
-fi
+# Icons drawn at each size (tests/icon_check.sh looks at their pixels), the
+# manual page and the AppStream metainfo.
+for size in 32 48 64 128; do
+    ICON="$PREFIX/share/icons/hicolor/${size}x$size/apps/unveil.png"
+    [ "$(identify -format '%m %wx%h' "$ICON" 2>/dev/null)" = "PNG ${size}x$size" ] ||
+        fail "no ${size}x$size PNG icon share/icons/hicolor/${size}x$size/apps/unveil.png"
+done
+[ -s "$PREFIX/share/icons/hicolor/scalable/apps/unveil.svg" ] || fail "no scalable icon"
+gzip -t "$PREFIX/share/man/man6/unveil.6.gz" 2>/dev/null || fail "no manual page share/man/man6/unveil.6.gz"
+ls "$PREFIX"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || fail "no metainfo in share/metainfo"
+# The package's own pieces stay out of `make install`.
+for path in games/unveil share/doc/unveil; do
+    [ -e "$PREFIX/$path" ] && fail "make install put $path, which only the Debian package has"
+done
 
 # Start it by name from the PATH in a directory that holds nothing of the
-# game: it must find its pictures and sounds and keep running.
+# game: it must find its pictures and sounds, start and quit cleanly.
+source "$(dirname "$0")/game_process.sh"
 mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy unveil >"$TMP/game.log" 2>&1 &
 GPID=$!
-for _ in $(seq 15); do
-    kill -0 "$GPID" 2>/dev/null || break
-    sleep 0.1
-done
-if ! kill -0 "$GPID" 2>/dev/null; then
+if ! sdl_listens "$GPID" "$PREFIX/lib/games/unveil/game"; then
+    kill -0 "$GPID" 2>/dev/null && fail "the installed game did not start SDL within 20 s"
     wait "$GPID"
     status=$?
     GPID=""
@@ -85,11 +84,7 @@ if ! kill -0 "$GPID" 2>/dev/null; then
 fi
 # SDL turns SIGTERM into a quit request, which the menu obeys.
 kill -TERM "$GPID"
-for _ in $(seq 50); do
-    kill -0 "$GPID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$GPID" 2>/dev/null && fail "the installed game did not quit within 5 s of SIGTERM"
+has_ended "$GPID" || fail "the installed game did not quit within 20 s of SIGTERM"
 wait "$GPID"
 status=$?
 GPID=""
@@ -104,6 +99,7 @@ DESTDIR="$TMP/stage" "$CMAKE" --install "$BUILD" --prefix /opt/unveil >"$TMP/ins
 STAGED="$TMP/stage/opt/unveil/bin/unveil"
 [ -x "$STAGED" ] || fail "no launcher in the DESTDIR staging area"
 grep -qF "'/opt/unveil/share/games/unveil'" "$STAGED" || fail "the staged launcher does not name /opt/unveil/share/games/unveil"
+grep -qF "'/opt/unveil/lib/games/unveil/game'" "$STAGED" || fail "the staged launcher does not name /opt/unveil/lib/games/unveil/game"
 grep -qF "$TMP/stage" "$STAGED" && fail "the staged launcher names the staging area"
-echo "DESTDIR install: the launcher names /opt/unveil/share/games/unveil"
+echo "DESTDIR install: the launcher names /opt/unveil/share/games/unveil and /opt/unveil/lib/games/unveil/game"
 echo "PASS"

@@ -16,13 +16,16 @@ fail() {
     exit 1
 }
 
-# A data directory with a blank and a quote, as the installed one may have.
+# Data and program directories apart, with a blank and a quote, as the
+# installed ones may have.
 DATA="$TMP/data dir's"
-mkdir -p "$DATA" "$TMP/bin" || exit 1
-cp "$PROBE" "$DATA/game" || exit 1
-quoted="'$(printf '%s' "$DATA" | sed "s/'/'\\\\''/g")'"
+PROGRAM="$TMP/lib dir's/game"
+mkdir -p "$DATA" "${PROGRAM%/game}" "$TMP/bin" || exit 1
+cp "$PROBE" "$PROGRAM" || exit 1
+quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 template=$(cat "$SRC/scripts/unveil.in")
-printf '%s\n' "${template//@UNVEIL_DATA_DIR_QUOTED@/$quoted}" >"$TMP/unveil"
+template=${template//@UNVEIL_DATA_DIR_QUOTED@/$(quote "$DATA")}
+printf '%s\n' "${template//@UNVEIL_PROGRAM_QUOTED@/$(quote "$PROGRAM")}" >"$TMP/unveil"
 chmod +x "$TMP/unveil"
 
 cat >"$TMP/bin/xdpyinfo" <<'XEOF'

@@ -1,0 +1,30 @@
+# Sourced by the tests that start the real game through a launcher and end it
+# with SIGTERM, as a desktop session would.
+
+# sdl_listens PID PROGRAM: waits, 20 s at most, until process PID runs
+# PROGRAM (the launcher has exec'd it) with a SIGTERM handler in place, which
+# SDL installs as it starts: from then on SIGTERM is a quit request, not
+# death. Fails when the process ends first or the time runs out.
+sdl_listens() {
+    local pid=$1 program mask
+    program=$(readlink -f "$2")
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; then
+            mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)
+            # Signal n is bit n-1 of the mask; SIGTERM is 15.
+            [ -n "$mask" ] && (((16#$mask >> 14) & 1)) && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# has_ended PID: waits, 20 s at most, for process PID to end.
+has_ended() {
+    for _ in $(seq 200); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
