@@ -228,21 +228,23 @@ SDL_Color bytes(Q565 q)
 }
 
 // The colour of every pixel as the file will hold it.
-std::vector<SDL_Color> finalColours(const Canvas &c, Key key, bool dither)
+std::vector<SDL_Color> finalColours(const Canvas &c, PictureKey key, bool dither)
 {
-    Q565 k{key.r >> 3, key.g >> 2, key.b >> 3};
-    SDL_Color keyBytes{key.r, key.g, key.b, 0};
+    const Rgb8 rgb = keyColour(key);
+    const bool used = key != KEY_NONE;
+    Q565 k{rgb.r >> 3, rgb.g >> 2, rgb.b >> 3};
+    SDL_Color keyBytes{rgb.r, rgb.g, rgb.b, 0};
     std::vector<SDL_Color> out(c.px.size());
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             size_t i = size_t(y) * c.w + x;
-            if (key.used && !c.on[i]) {
+            if (used && !c.on[i]) {
                 out[i] = keyBytes;
                 continue;
             }
             Q565 q = quantise(c.px[i], x, y, dither);
             // A visible pixel equal to the key after conversion would vanish.
-            if (key.used && !(q < k) && !(k < q))
+            if (used && !(q < k) && !(k < q))
                 q.g += q.g == 0 ? 1 : -1;
             out[i] = bytes(q);
         }
@@ -251,7 +253,7 @@ std::vector<SDL_Color> finalColours(const Canvas &c, Key key, bool dither)
 
 } // namespace
 
-bool save24(const Canvas &c, const std::string &path, Key key, bool dither)
+bool save24(const Canvas &c, const std::string &path, PictureKey key, bool dither)
 {
     // SDL_SaveBMP stores a 32-bit surface as a 24-bit file.
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, c.w, c.h, 32,
@@ -271,14 +273,15 @@ bool save24(const Canvas &c, const std::string &path, Key key, bool dither)
     return ok;
 }
 
-bool save8(const Canvas &c, const std::string &path, Key key, bool dither)
+bool save8(const Canvas &c, const std::string &path, PictureKey key, bool dither)
 {
     std::vector<SDL_Color> cols = finalColours(c, key, dither);
     std::vector<SDL_Color> palette;
     std::map<Uint32, Uint8> index;
     auto id = [](const SDL_Color &p) { return Uint32(p.r) << 16 | Uint32(p.g) << 8 | p.b; };
-    if (key.used) {   // the key first, so index 0 is the transparent one
-        palette.push_back(SDL_Color{key.r, key.g, key.b, 0});
+    if (key != KEY_NONE) {   // the key first, so index 0 is the transparent one
+        const Rgb8 rgb = keyColour(key);
+        palette.push_back(SDL_Color{rgb.r, rgb.g, rgb.b, 0});
         index[id(palette[0])] = 0;
     }
     std::vector<Uint8> pixels(cols.size());

@@ -3,6 +3,8 @@
 // 16-bit display (5-6-5) before handing the pixels to SDL_SaveBMP.
 #pragma once
 
+#include "datafiles.h"   // the screen, picture files and keys the game expects
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -120,16 +122,7 @@ float fbm(float x, float y, int octaves, uint32_t seed, int period = 0);
 
 // Writers. Pixels off the `on` mask get the key colour; visible pixels are
 // quantised to 5-6-5 (ordered dither when `dither`) and kept off the key.
-struct Key {
-    bool used;
-    uint8_t r, g, b;
-};
-constexpr Key NO_KEY{false, 0, 0, 0};
-constexpr Key KEY_BLACK{true, 0, 0, 0};
-constexpr Key KEY_WHITE{true, 255, 255, 255};
-constexpr Key KEY_RED{true, 255, 0, 0};
-
-bool save24(const Canvas &c, const std::string &path, Key key, bool dither);
-bool save8(const Canvas &c, const std::string &path, Key key, bool dither);
+bool save24(const Canvas &c, const std::string &path, PictureKey key, bool dither);
+bool save8(const Canvas &c, const std::string &path, PictureKey key, bool dither);
 
 } // namespace pic

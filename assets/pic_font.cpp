@@ -1,7 +1,6 @@
 // The two fonts: the 16x16 bitmap font strip and the menu labels, both built
 // from one set of 5x7 glyph designs.
 #include "pic_font.h"
-#include "pic_layout.h"
 
 #include <cstring>
 
@@ -163,14 +162,14 @@ void outlineAndShadow(Canvas &glyph, Rgb line, Rgb shadow)
 
 Canvas drawFont()
 {
-    const int n = int(std::strlen(FONT_ORDER));
-    Canvas strip(GLYPH * n, GLYPH);
+    const int n = int(std::strlen(fontMap));
+    Canvas strip(GLYPH_SIZE * n, GLYPH_SIZE);
     for (int i = 0; i < n; ++i) {
-        Bits ink = embolden(scale2x(fromGlyph(FONT_ORDER[i])));   // 11x14
-        Canvas g(GLYPH, GLYPH);
+        Bits ink = embolden(scale2x(fromGlyph(fontMap[i])));   // 11x14
+        Canvas g(GLYPH_SIZE, GLYPH_SIZE);
         inkGlyph(g, ink, 2, 1, Rgb{255, 246, 170}, Rgb{255, 196, 64}, Rgb{232, 96, 28});
         outlineAndShadow(g, Rgb{70, 22, 40}, Rgb{36, 14, 44});
-        strip.blit(g, GLYPH * i, 0);
+        strip.blit(g, GLYPH_SIZE * i, 0);
     }
     return strip;
 }
@@ -205,9 +204,9 @@ Bits labelGlyph(char ch)
 
 Canvas drawLabels()
 {
-    const char *labels[LABELS] = {"START GAME", "CTRL+ARROWS DRAW", "QUIT"};
-    Canvas out(LABEL_W, LABEL_PITCH * (LABELS - 1) + LABEL_H);
-    for (int i = 0; i < LABELS; ++i) {
+    const char *labels[NUM_LABELS] = {"START GAME", "CTRL+ARROWS DRAW", "QUIT"};
+    Canvas out(LABEL_W, LABEL_PITCH * (NUM_LABELS - 1) + LABEL_H);
+    for (int i = 0; i < NUM_LABELS; ++i) {
         Canvas row(LABEL_W, LABEL_H);
         int x = 1;
         for (const char *p = labels[i]; *p; ++p) {

@@ -1,7 +1,6 @@
 // The keyed sprites: title figure and logo, the player marker, the boss
 // sheet and the henchman.
 #include "pic_sprites.h"
-#include "pic_layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -569,7 +568,7 @@ Canvas drawBoss()
     // A spiked eye-orb: six curved blades turning one sixth of a turn over
     // the 16 frames, eight small spikes turning the other way an eighth of a
     // turn, a pulse of period 16, so frame 15 runs on into frame 0.
-    const int FW = BOSS_FRAME_W, FH = BOSS_FRAME_H, COLS = BOSS_COLS, FRAMES = BOSS_FRAMES;
+    const int FW = BOSS_FRAME_W, FH = BOSS_FRAME_H, COLS = BOSS_COLUMNS, FRAMES = BOSS_FRAMES;
     Canvas sheet(FW * COLS, FH * FRAMES / COLS);
     for (int f = 0; f < FRAMES; ++f) {
         const float phase = 2 * PI * f / FRAMES;

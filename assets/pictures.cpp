@@ -14,36 +14,38 @@ using namespace pic;
 
 bool writePictures(const char *outDir)
 {
-    const std::string gfx = std::string(outDir) + "/gfx/";
     struct Out {
-        const char *name;
+        PictureFile file;
         Canvas (*draw)();
-        Key key;
         bool paletted;
         bool dither;   // pixel art keeps its exact colours
     };
     const Out outs[] = {
-        {"mainscroll.bmp", drawMainScroll, NO_KEY, false, true},
-        {"ruzovadiv_16x16.bmp", drawFont, KEY_RED, false, false},
-        {"figure.bmp", drawFigure, KEY_WHITE, false, true},
-        {"player.bmp", drawPlayer, KEY_BLACK, true, false},
-        {"logo.bmp", drawLogo, KEY_BLACK, false, true},
-        {"text.bmp", drawLabels, KEY_WHITE, true, false},
-        {"boss.bmp", drawBoss, KEY_BLACK, false, true},
-        {"henchman.bmp", drawHenchman, KEY_BLACK, true, false},
-        {"background1.bmp", drawSunsetSea, NO_KEY, false, true},
-        {"background2.bmp", drawNebula, NO_KEY, false, true},
-        {"background3.bmp", drawNightCity, NO_KEY, false, true},
+        {PICTURE_MAINSCROLL, drawMainScroll, false, true},
+        {PICTURE_FONT, drawFont, false, false},
+        {PICTURE_FIGURE, drawFigure, false, true},
+        {PICTURE_PLAYER, drawPlayer, true, false},
+        {PICTURE_LOGO, drawLogo, false, true},
+        {PICTURE_TEXT, drawLabels, true, false},
+        {PICTURE_BOSS, drawBoss, false, true},
+        {PICTURE_HENCHMAN, drawHenchman, true, false},
     };
+    Canvas (*const scenes[NUM_LEVELS])() = {drawSunsetSea, drawNebula, drawNightCity};
+
     bool ok = true;
-    for (const Out &o : outs) {
-        const std::string path = gfx + o.name;
-        Canvas c = o.draw();
-        bool saved = o.paletted ? save8(c, path, o.key, o.dither) : save24(c, path, o.key, o.dither);
-        if (!saved) {
+    auto write = [&](const std::string &file, const Canvas &c, PictureKey key, bool paletted, bool dither) {
+        const std::string path = std::string(outDir) + "/" + file;
+        if (!(paletted ? save8(c, path, key, dither) : save24(c, path, key, dither))) {
             std::fprintf(stderr, "make_assets: cannot write %s\n", path.c_str());
             ok = false;
         }
+    };
+    for (const Out &o : outs)
+        write(o.file.path, o.draw(), o.file.key, o.paletted, o.dither);
+    for (int level = 1; level <= NUM_LEVELS; level++) {
+        char file[32];
+        std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, level);
+        write(file, scenes[level - 1](), KEY_NONE, false, true);
     }
     return ok;
 }

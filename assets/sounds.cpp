@@ -1,5 +1,6 @@
 // The game's sounds: six tracker modules and four effects, all synthesized.
 #include "assets.h"
+#include "datafiles.h"
 #include "snd_synth.h"
 #include "snd_tunes.h"
 
@@ -155,32 +156,25 @@ std::vector<double> whirly()
 
 bool writeSounds(const char *outDir)
 {
-    const std::string dir = std::string(outDir) + "/sound/";
-    struct Tune {
-        const char *file;
-        snd::Song (*make)();
-    };
-    const Tune tunes[] = {{"vusk_-_no-mercy.mod", snd::titleTune},
-                          {"beyond_music.mod", snd::beyondTune},
-                          {"spacedeb.mod", snd::spaceTune},
-                          {"enigma.mod", snd::enigmaTune},
-                          {"stardstm.mod", snd::stardustTune},
-                          {"elysium.mod", snd::elysiumTune}};
+    const std::string dir = std::string(outDir) + "/";
+    // In the order of the game's table: the title, four play tunes, level over.
+    snd::Song (*const tunes[NUM_MUSIC])() = {snd::titleTune,  snd::beyondTune,   snd::spaceTune,
+                                              snd::enigmaTune, snd::stardustTune, snd::elysiumTune};
     bool ok = true;
-    for (const Tune &t : tunes) {
-        snd::Song song = t.make();
+    for (int i = 0; i < NUM_MUSIC; i++) {
+        snd::Song song = tunes[i]();
         // The game loops each tune; a short loop grates within a level.
         if (snd::playSeconds(song) < 40)
-            snd::fail(std::string(t.file) + " is shorter than 40 seconds");
-        ok = writeFile(dir + t.file, snd::encodeMod(song)) && ok;
+            snd::fail(std::string(musicFiles[i]) + " is shorter than 40 seconds");
+        ok = writeFile(dir + musicFiles[i], snd::encodeMod(song)) && ok;
     }
     // Peaks 9 dB under full scale, so that effects starting together (a pop
     // and a fill on the same closing line) add up without clipping and sit
     // with the music rather than over it; the frequent whirly 6 dB lower.
     const double peak = std::pow(10.0, -9 / 20.0), soft = std::pow(10.0, -15 / 20.0);
-    ok = writeFile(dir + "blip1.wav", wav(blip(), peak)) && ok;
-    ok = writeFile(dir + "fill.wav", wav(fill(), peak)) && ok;
-    ok = writeFile(dir + "pop.wav", wav(pop(), peak)) && ok;
-    ok = writeFile(dir + "whirly.wav", wav(whirly(), soft)) && ok;
+    ok = writeFile(dir + soundFiles[SOUND_BLIP], wav(blip(), peak)) && ok;
+    ok = writeFile(dir + soundFiles[SOUND_FILL], wav(fill(), peak)) && ok;
+    ok = writeFile(dir + soundFiles[SOUND_POP], wav(pop(), peak)) && ok;
+    ok = writeFile(dir + soundFiles[SOUND_WHIRLY], wav(whirly(), soft)) && ok;
     return ok;
 }

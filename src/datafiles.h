@@ -18,6 +18,15 @@ struct PictureFile {
     PictureKey key;
 };
 
+struct Rgb8 {
+    unsigned char r, g, b;
+};
+// The colour a key stands for; KEY_NONE has none and gives black.
+constexpr Rgb8 keyColour(PictureKey key)
+{
+    return key == KEY_WHITE ? Rgb8{255, 255, 255} : key == KEY_RED ? Rgb8{255, 0, 0} : Rgb8{0, 0, 0};
+}
+
 constexpr PictureFile PICTURE_MAINSCROLL = {"gfx/mainscroll.bmp", KEY_NONE};
 constexpr PictureFile PICTURE_FONT = {"gfx/ruzovadiv_16x16.bmp", KEY_RED};
 constexpr PictureFile PICTURE_FIGURE = {"gfx/figure.bmp", KEY_WHITE};

@@ -72,10 +72,9 @@ SDL_Surface *LoadCopy(const char *path)
 
 static void SetKey(SDL_Surface *surface, PictureKey key)
 {
-    static const SDL_Color colours[] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}, {255, 0, 0, 0}};
     if (key == KEY_NONE)
         return;
-    const SDL_Color &c = colours[key];
+    const Rgb8 c = keyColour(key);
     SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, c.r, c.g, c.b));
 }
 

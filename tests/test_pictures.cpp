@@ -7,12 +7,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The file of level picture n, from the game's own pattern.
+std::string levelPicture(int n)
+{
+    char file[32];
+    std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, n);
+    return file;
+}
 
 // Video up for the conversion to the display format; down again afterwards.
 class Pictures : public ::testing::Test {
@@ -28,10 +37,10 @@ protected:
             SDL_FreeSurface(s);
         SDL_Quit();
     }
-    // gfx/name in the display format, or null.
-    SDL_Surface *load(const std::string &name)
+    // The picture file in the display format, or null.
+    SDL_Surface *load(const std::string &path)
     {
-        SDL_Surface *raw = SDL_LoadBMP(("gfx/" + name).c_str());
+        SDL_Surface *raw = SDL_LoadBMP(path.c_str());
         if (!raw)
             return nullptr;
         SDL_Surface *conv = SDL_DisplayFormat(raw);
@@ -257,25 +266,25 @@ double hueOf(Colour c)
 TEST_F(Pictures, LoadAtTheirSizesAndDepths)
 {
     struct Case {
-        const char *name;
+        std::string name;
         int minW, maxW, minH, maxH, fileBpp;
     };
     const Case cases[] = {
-        {"mainscroll.bmp", 1, 320, 1, 100, 24},
-        {"ruzovadiv_16x16.bmp", 944, 944, 16, 16, 24},
-        {"figure.bmp", 60, 310, 40, 200, 24},   // x = 310 - w >= 0; above the scroller's row 200
-        {"player.bmp", 5, 15, 5, 15, 8},
-        {"logo.bmp", 120, 220, 40, 78, 24},
-        {"text.bmp", 133, 133, 32, 32, 8},
-        {"boss.bmp", 512, 512, 504, 504, 24},
-        {"henchman.bmp", 5, 15, 5, 15, 8},
-        {"background1.bmp", 320, 320, 320, 360, 24},
-        {"background2.bmp", 320, 320, 320, 360, 24},
-        {"background3.bmp", 320, 320, 320, 360, 24},
+        {PICTURE_MAINSCROLL.path, 1, 320, 1, 100, 24},
+        {PICTURE_FONT.path, 944, 944, 16, 16, 24},
+        {PICTURE_FIGURE.path, 60, 310, 40, 200, 24},   // x = 310 - w >= 0; above the scroller's row 200
+        {PICTURE_PLAYER.path, 5, 15, 5, 15, 8},
+        {PICTURE_LOGO.path, 120, 220, 40, 78, 24},
+        {PICTURE_TEXT.path, 133, 133, 32, 32, 8},
+        {PICTURE_BOSS.path, 512, 512, 504, 504, 24},
+        {PICTURE_HENCHMAN.path, 5, 15, 5, 15, 8},
+        {levelPicture(1), 320, 320, 320, 360, 24},
+        {levelPicture(2), 320, 320, 320, 360, 24},
+        {levelPicture(3), 320, 320, 320, 360, 24},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SDL_Surface *raw = SDL_LoadBMP((std::string("gfx/") + c.name).c_str());
+        SDL_Surface *raw = SDL_LoadBMP(c.name.c_str());
         ASSERT_NE(raw, nullptr) << SDL_GetError();
         EXPECT_EQ(raw->format->BitsPerPixel, c.fileBpp);
         SDL_FreeSurface(raw);
@@ -292,24 +301,24 @@ TEST_F(Pictures, LoadAtTheirSizesAndDepths)
 TEST_F(Pictures, SpritesAreWholeAndStandOnTheirKey)
 {
     struct Case {
-        const char *name;
-        Uint8 r, g, b;
+        PictureFile file;
         int frameW, frameH;   // 0: the whole picture is one frame
         bool solid;           // drawn without holes
         bool keyedBorder;     // the frame's outer ring is transparent
     };
     const Case cases[] = {
-        {"figure.bmp", 255, 255, 255, 0, 0, true, false},
-        {"logo.bmp", 0, 0, 0, 0, 0, true, false},
-        {"player.bmp", 0, 0, 0, 0, 0, true, false},
-        {"henchman.bmp", 0, 0, 0, 0, 0, true, false},
-        {"boss.bmp", 0, 0, 0, 128, 126, false, true},
+        {PICTURE_FIGURE, 0, 0, true, false},
+        {PICTURE_LOGO, 0, 0, true, false},
+        {PICTURE_PLAYER, 0, 0, true, false},
+        {PICTURE_HENCHMAN, 0, 0, true, false},
+        {PICTURE_BOSS, BOSS_FRAME_W, BOSS_FRAME_H, false, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        SDL_Surface *s = load(c.name);
+        SCOPED_TRACE(c.file.path);
+        SDL_Surface *s = load(c.file.path);
         ASSERT_NE(s, nullptr);
-        Uint16 k = key(s, c.r, c.g, c.b);
+        const Rgb8 colour = keyColour(c.file.key);
+        Uint16 k = key(s, colour.r, colour.g, colour.b);
         int fw = c.frameW ? c.frameW : s->w, fh = c.frameH ? c.frameH : s->h;
         for (int fy = 0; fy + fh <= s->h; fy += fh)
             for (int fx = 0; fx + fw <= s->w; fx += fw) {
@@ -331,7 +340,7 @@ TEST_F(Pictures, SpritesAreWholeAndStandOnTheirKey)
 
 TEST_F(Pictures, FontHasEveryGlyphOnRed)
 {
-    SDL_Surface *font = load("ruzovadiv_16x16.bmp");
+    SDL_Surface *font = load(PICTURE_FONT.path);
     ASSERT_NE(font, nullptr);
     const Uint16 red = key(font, 255, 0, 0);
     EXPECT_EQ(visibleIn(font, SDL_Rect{0, 0, 16, 16}, red), 0);   // the blank
@@ -354,7 +363,7 @@ TEST_F(Pictures, FontHasEveryGlyphOnRed)
 
 TEST_F(Pictures, MenuLabelsFitTheirRows)
 {
-    SDL_Surface *text = load("text.bmp");
+    SDL_Surface *text = load(PICTURE_TEXT.path);
     ASSERT_NE(text, nullptr);
     const Uint16 white = key(text, 255, 255, 255);
     int width[3];
@@ -379,7 +388,7 @@ TEST_F(Pictures, MenuLabelsFitTheirRows)
 
 TEST_F(Pictures, BossAnimationLoops)
 {
-    SDL_Surface *boss = load("boss.bmp");
+    SDL_Surface *boss = load(PICTURE_BOSS.path);
     ASSERT_NE(boss, nullptr);
     auto frame = [](int f) { return SDL_Rect{Sint16(f % 4 * 128), Sint16(f / 4 * 126), 128, 126}; };
     double most = 0, least = 1;
@@ -395,7 +404,7 @@ TEST_F(Pictures, BossAnimationLoops)
 
 TEST_F(Pictures, BackdropTileWrapsWithoutSeams)
 {
-    SDL_Surface *tile = load("mainscroll.bmp");
+    SDL_Surface *tile = load(PICTURE_MAINSCROLL.path);
     ASSERT_NE(tile, nullptr);
     // Mean colour step between columns x and x+1 (wrapping), by channel sum.
     auto step = [&](bool across, int i) {
@@ -426,7 +435,7 @@ TEST_F(Pictures, LevelScenesStandOutFromCoverAndTrack)
 {
     SDL_Surface *scenes[3];
     for (int i = 0; i < 3; ++i) {
-        scenes[i] = load("background" + std::to_string(i + 1) + ".bmp");
+        scenes[i] = load(levelPicture(i + 1));
         ASSERT_NE(scenes[i], nullptr);
         const Uint16 track = key(scenes[i], 255, 0, 0);
         int dark = 0, red = 0;
@@ -455,7 +464,7 @@ TEST_F(Pictures, ConfusableGlyphsDifferInShape)
     // Pairs a reader mixes up at a glance: "WELL DONE!" must not read
     // "WELL OONE!". Their ink differs in at least 24 of the 256 pixels.
     const char *const pairs[] = {"DO", "B8", "0O", "G6", "S5", "I1", "UV", "MN"};
-    SDL_Surface *font = load("ruzovadiv_16x16.bmp");
+    SDL_Surface *font = load(PICTURE_FONT.path);
     ASSERT_NE(font, nullptr);
     const Uint16 red = key(font, 255, 0, 0);
     for (const char *p : pairs) {
@@ -489,7 +498,7 @@ TEST_F(Pictures, LabelLettersKeepTheirStrokesAndCounters)
         {1, 8, 'O', 4, 2, 1},
         {2, 1, 'U', 4, 2, 0},      // QUIT
     };
-    SDL_Surface *text = load("text.bmp");
+    SDL_Surface *text = load(PICTURE_TEXT.path);
     ASSERT_NE(text, nullptr);
     const Uint16 white = key(text, 255, 255, 255);
     const size_t letters[3] = {9, 15, 4};
@@ -511,7 +520,7 @@ protected:
     {
         Pictures::SetUp();
         for (int i = 0; i < 3; ++i) {
-            scene[i] = load("background" + std::to_string(i + 1) + ".bmp");
+            scene[i] = load(levelPicture(i + 1));
             ASSERT_NE(scene[i], nullptr);
         }
     }
@@ -553,7 +562,7 @@ TEST_F(Scenes, PlayerGoldIsNotInTheScenes)
 {
     // The player's marker is gold; lit windows, glints and clouds take other
     // colours so the marker stays in sight wherever it goes.
-    SDL_Surface *player = load("player.bmp");
+    SDL_Surface *player = load(PICTURE_PLAYER.path);
     ASSERT_NE(player, nullptr);
     const Uint16 black = key(player, 0, 0, 0);
     std::vector<Colour> golds;

@@ -1,6 +1,8 @@
 // The generated music and effects: they load, they play long enough for
 // their role, they loop on the beat, the effects leave headroom when they
 // coincide, and the generator writes the same bytes every time.
+#include "datafiles.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,7 +23,6 @@
 #include <vector>
 
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,9 +34,8 @@ struct Tune {
     double minSeconds;
     int minPatterns;
 };
-const Tune kTunes[] = {{"vusk_-_no-mercy.mod", 90, 10}, {"beyond_music.mod", 90, 10},
-                       {"spacedeb.mod", 90, 10},        {"enigma.mod", 90, 10},
-                       {"stardstm.mod", 90, 10},        {"elysium.mod", 40, 5}};
+const Tune kTunes[] = {{musicFiles[0], 90, 10}, {musicFiles[1], 90, 10}, {musicFiles[2], 90, 10},
+                       {musicFiles[3], 90, 10}, {musicFiles[4], 90, 10}, {musicFiles[5], 40, 5}};
 void PrintTo(const Tune &t, std::ostream *os) { *os << t.file; }
 
 struct Effect {
@@ -42,10 +43,10 @@ struct Effect {
     double minMs, maxMs;
     double peakDb; // of full scale
 };
-const Effect kEffects[] = {{"blip1.wav", 40, 70, -9},
-                           {"fill.wav", 400, 600, -9},
-                           {"pop.wav", 150, 250, -9},
-                           {"whirly.wav", 300, 400, -15}};
+const Effect kEffects[] = {{soundFiles[SOUND_BLIP], 40, 70, -9},
+                           {soundFiles[SOUND_FILL], 400, 600, -9},
+                           {soundFiles[SOUND_POP], 150, 250, -9},
+                           {soundFiles[SOUND_WHIRLY], 300, 400, -15}};
 void PrintTo(const Effect &e, std::ostream *os) { *os << e.file; }
 
 // Effects the game can start in the same frame: a closing line that destroys
@@ -53,8 +54,9 @@ void PrintTo(const Effect &e, std::ostream *os) { *os << e.file; }
 struct EffectPair {
     const char *a, *b;
 };
-const EffectPair kPairs[] = {
-    {"pop.wav", "fill.wav"}, {"whirly.wav", "blip1.wav"}, {"pop.wav", "whirly.wav"}};
+const EffectPair kPairs[] = {{soundFiles[SOUND_POP], soundFiles[SOUND_FILL]},
+                             {soundFiles[SOUND_WHIRLY], soundFiles[SOUND_BLIP]},
+                             {soundFiles[SOUND_POP], soundFiles[SOUND_WHIRLY]}};
 void PrintTo(const EffectPair &p, std::ostream *os) { *os << p.a << " + " << p.b; }
 
 constexpr int kRate = 22050;
@@ -66,20 +68,12 @@ std::vector<uint8_t> readFile(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
-// The first `bytes` of a file that is still growing: the disk driver keeps
-// writing while we read, so reading all of it could never catch up.
-std::vector<uint8_t> readPrefix(const std::string &path, size_t bytes)
-{
-    std::vector<uint8_t> data(bytes);
-    std::ifstream f(path, std::ios::binary);
-    f.read(reinterpret_cast<char *>(data.data()), std::streamsize(bytes));
-    data.resize(size_t(f.gcount()));
-    return data;
-}
-
+// The file's stem: "sound/pop.wav" names its tests "pop".
 std::string testName(const char *file)
 {
     std::string s;
+    if (const char *slash = std::strrchr(file, '/'))
+        file = slash + 1;
     for (const char *c = file; *c && *c != '.'; ++c)
         s += std::isalnum(uint8_t(*c)) ? *c : '_';
     return s;
@@ -204,7 +198,7 @@ double rms(const std::vector<double> &x, size_t from, size_t n)
 
 class TuneFile : public testing::TestWithParam<Tune> {
 protected:
-    std::string path() const { return std::string("sound/") + GetParam().file; }
+    std::string path() const { return std::string(GetParam().file); }
 };
 
 TEST_P(TuneFile, LoadsAsAFourChannelSongLongEnoughForItsRole)
@@ -248,6 +242,15 @@ struct Rendering {
     double peak = 0;   // of either side, over the song and its restart
 };
 
+// The mixer's output as it leaves the mixer, at the mixer's own rate: the
+// disk driver's file holds the device's format, which SDL2 (under
+// sdl12-compat) resamples to a rate of its own.
+void keepMix(void *bytes, Uint8 *stream, int len)
+{
+    auto *kept = static_cast<std::vector<uint8_t> *>(bytes);
+    kept->insert(kept->end(), stream, stream + len);
+}
+
 // Renders each tune once per run; the tests below all listen to the same take.
 void render(const std::string &path, const ModInfo &info, const Rendering *&out)
 {
@@ -265,16 +268,24 @@ void render(const std::string &path, const ModInfo &info, const Rendering *&out)
     const size_t frames = size_t((info.seconds + 1.5) * kRate);
     Rendering r;
     {
+        // The disk driver runs the mixer as fast as it can.
         Mixer mixer("disk", raw);
         ASSERT_TRUE(mixer.open()) << Mix_GetError();
+        std::vector<uint8_t> kept;
+        kept.reserve((frames * 2 + size_t(kRate)) * 4);
+        Mix_SetPostMix(keepMix, &kept);
         Mix_Music *music = Mix_LoadMUS(path.c_str());
         ASSERT_NE(music, nullptr) << Mix_GetError();
         ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
         auto waitFor = [&](size_t n) {
-            struct stat st {};
-            while (stat(raw.c_str(), &st) != 0 || size_t(st.st_size) < n * 4)
+            std::vector<uint8_t> bytes;
+            while (bytes.empty()) {
+                SDL_LockAudio();
+                if (kept.size() >= n * 4)
+                    bytes.assign(kept.begin(), kept.begin() + long(n * 4));
+                SDL_UnlockAudio();
                 sched_yield();
-            std::vector<uint8_t> bytes = readPrefix(raw, n * 4);
+            }
             r.mono = monoSamples(bytes);
             r.peak = 0;
             for (size_t i = 0; i + 1 < bytes.size(); i += 2)
@@ -286,6 +297,7 @@ void render(const std::string &path, const ModInfo &info, const Rendering *&out)
             waitFor(r.start + frames);
         Mix_HaltMusic();
         Mix_FreeMusic(music);
+        Mix_SetPostMix(nullptr, nullptr);
     }
     std::filesystem::remove_all(dir);
     ASSERT_LT(r.start, r.mono.size()) << "not a sound";
@@ -399,7 +411,7 @@ TEST(TuneFiles, NoTwoTunesShareASample)
 {
     std::vector<ModInfo> mods;
     for (const Tune &t : kTunes) {
-        mods.push_back(parseMod(readFile(std::string("sound/") + t.file)));
+        mods.push_back(parseMod(readFile(t.file)));
         ASSERT_TRUE(mods.back().wellFormed) << t.file;
         EXPECT_GE(mods.back().samples.size(), 6u) << t.file;
     }
@@ -417,7 +429,7 @@ class EffectFile : public testing::TestWithParam<Effect> {};
 TEST_P(EffectFile, LoadsAsAShortCleanMonoSound)
 {
     const Effect &e = GetParam();
-    std::string path = std::string("sound/") + e.file;
+    std::string path = e.file;
     std::vector<uint8_t> b = readFile(path);
     ASSERT_GE(b.size(), 44u) << path;
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
@@ -460,8 +472,8 @@ TEST_P(EffectsTogether, MixWithoutClipping)
 {
     Mixer mixer("dummy");
     ASSERT_TRUE(mixer.open()) << Mix_GetError();
-    Mix_Chunk *a = Mix_LoadWAV((std::string("sound/") + GetParam().a).c_str());
-    Mix_Chunk *b = Mix_LoadWAV((std::string("sound/") + GetParam().b).c_str());
+    Mix_Chunk *a = Mix_LoadWAV(GetParam().a);
+    Mix_Chunk *b = Mix_LoadWAV(GetParam().b);
     ASSERT_NE(a, nullptr) << Mix_GetError();
     ASSERT_NE(b, nullptr) << Mix_GetError();
     auto at = [](const Mix_Chunk *c, size_t i) {
@@ -495,9 +507,9 @@ TEST(SoundGenerator, WritesTheSameBytesEveryRun)
     for (const Effect &e : kEffects)
         files.push_back(e.file);
     for (const std::string &f : files) {
-        std::vector<uint8_t> a = readFile(dirs[0] + "/sound/" + f);
+        std::vector<uint8_t> a = readFile(dirs[0] + "/" + f);
         EXPECT_FALSE(a.empty()) << f;
-        EXPECT_TRUE(a == readFile(dirs[1] + "/sound/" + f)) << f;
+        EXPECT_TRUE(a == readFile(dirs[1] + "/" + f)) << f;
     }
     for (const std::string &d : dirs)
         std::filesystem::remove_all(d);
