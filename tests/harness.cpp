@@ -446,6 +446,17 @@ Tour musicTour(int levelsWon)
     return t;
 }
 
+void expectTunesByRun(const Tour &t, const std::vector<TuneAt> &expected)
+{
+    const std::vector<StateRun> runs = runsOf(t.frames);
+    ASSERT_EQ(runs.size(), expected.size());
+    for (size_t i = 0; i < runs.size(); i++) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        EXPECT_EQ(runs[i].state, expected[i].state);
+        EXPECT_EQ(t.frames[runs[i].last].tune, expected[i].tune);
+    }
+}
+
 int runProgram(long maxFlips)
 {
     GameState = STATE_INIT;

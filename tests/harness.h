@@ -4,6 +4,8 @@
 // here at link time (GNU ld --wrap), so no test sleeps and every run replays.
 #pragma once
 
+#include "sound.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -203,5 +205,17 @@ struct Tour {
 // game tune may be drawn: 0 (track 1) as the first game starts, 2 (track 3)
 // as the second does, and 3 (track 4) at every level-over show.
 Tour musicTour(int levelsWon);
+
+// The tunes by their parts in the game.
+inline const char *const introTune = musicFiles[0];
+inline const char *const calmTune = musicFiles[5];
+
+// Each run of equal states in a tour, and the tune the last frame of that
+// run had asked for.
+struct TuneAt {
+    int state;
+    const char *tune;
+};
+void expectTunesByRun(const Tour &t, const std::vector<TuneAt> &expected);
 
 }  // namespace harness

@@ -14,10 +14,10 @@
 
 namespace {
 
-const char *const intro = musicFiles[0];
+using harness::calmTune;
+using harness::introTune;
 const char *const beyond = musicFiles[1];
 const char *const enigma = musicFiles[3];
-const char *const calm = musicFiles[5];
 
 // Two games: the first wins two levels and is lost in the third, the second
 // is left with Escape. rand() is fed where a game tune may be drawn; at every
@@ -27,32 +27,21 @@ TEST(SecondBuildMusic, OneTunePerGameThroughLevelsAndShows)
     const harness::Tour t = harness::musicTour(2);
 
     EXPECT_EQ(t.result, 0);
-    EXPECT_EQ(harness::musicLoads, (std::vector<std::string>{intro, beyond, calm, enigma, intro}));
-
-    struct Expect {
-        int state;
-        const char *tune;
-    };
-    const Expect expected[] = {
-        {STATE_MENU, intro},          {STATE_NEW_GAME, intro},
+    EXPECT_EQ(harness::musicLoads, (std::vector<std::string>{introTune, beyond, calmTune, enigma, introTune}));
+    harness::expectTunesByRun(t, {
+        {STATE_MENU, introTune},      {STATE_NEW_GAME, introTune},
         {STATE_LEVEL_START, beyond},  {STATE_PLAYING, beyond},
         {STATE_LEVEL_OVER, beyond},   {STATE_LEVEL_START, beyond},
         {STATE_PLAYING, beyond},      {STATE_LEVEL_OVER, beyond},
         {STATE_LEVEL_START, beyond},  {STATE_PLAYING, beyond},
-        {STATE_GAME_OVER, beyond},    {STATE_GAME_OVER_WAIT, calm},
-        {STATE_MENU, calm},           {STATE_NEW_GAME, calm},
+        {STATE_GAME_OVER, beyond},    {STATE_GAME_OVER_WAIT, calmTune},
+        {STATE_MENU, calmTune},       {STATE_NEW_GAME, calmTune},
         {STATE_LEVEL_START, enigma},  {STATE_PLAYING, enigma},
-        {STATE_MENU, intro},          {STATE_QUIT, intro},
-    };
-    // The tune of each run of equal states' last frame.
-    const std::vector<harness::StateRun> runs = harness::runsOf(t.frames);
-    ASSERT_EQ(runs.size(), std::size(expected));
-    for (size_t r = 0; r < runs.size(); r++) {
-        SCOPED_TRACE("run " + std::to_string(r));
-        EXPECT_EQ(runs[r].state, expected[r].state);
-        EXPECT_EQ(t.frames[runs[r].last].tune, expected[r].tune);
-    }
+        {STATE_MENU, introTune},      {STATE_QUIT, introTune},
+    });
     // The very same loaded tune from the first level's start to the game over.
+    const std::vector<harness::StateRun> runs = harness::runsOf(t.frames);
+    ASSERT_GE(runs.size(), 11u);
     for (size_t i = runs[1].last + 1; i <= runs[10].last; i++)
         ASSERT_EQ(t.frames[i].music, t.frames[runs[1].last + 1].music) << "frame " << i;
 }

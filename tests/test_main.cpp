@@ -300,11 +300,11 @@ TEST(StateMachine, QuitChosenInMenuIsRenderedAndWaitedForBeforeCleanUp)
 
 // ---- Music schedule --------------------------------------------------------------
 
-const char *const intro = musicFiles[0];
+using harness::calmTune;
+using harness::introTune;
 const char *const beyond = musicFiles[1];
 const char *const enigma = musicFiles[3];
 const char *const stardust = musicFiles[4];
-const char *const calm = musicFiles[5];
 
 // Two games: the first wins a level and is lost in the next, the second is
 // left with Escape; the game tunes are picked by feeding rand().
@@ -312,31 +312,18 @@ TEST(MusicSchedule, EveryLevelStartsANewTuneAndShowsPlayTheCalmOne)
 {
     const Tour t = harness::musicTour(1);
     EXPECT_EQ(t.result, 0);
-    EXPECT_EQ(harness::musicLoads,
-              (std::vector<std::string>{intro, beyond, calm, stardust, calm, enigma, intro}));
-
-    // The tune asked for by the last frame of each run of states.
-    struct Expect {
-        int state;
-        const char *tune;
-    };
-    const Expect expected[] = {
-        {STATE_MENU, intro},           {STATE_NEW_GAME, intro},
-        {STATE_LEVEL_START, beyond},   {STATE_PLAYING, beyond},
-        {STATE_LEVEL_OVER, calm},      {STATE_LEVEL_START, stardust},
-        {STATE_PLAYING, stardust},     {STATE_GAME_OVER, stardust},
-        {STATE_GAME_OVER_WAIT, calm},  {STATE_MENU, calm},   // the menu keeps the game-over tune
-        {STATE_NEW_GAME, calm},        {STATE_LEVEL_START, enigma},
-        {STATE_PLAYING, enigma},       {STATE_MENU, intro},  // left with Escape: the intro again
-        {STATE_QUIT, intro},
-    };
-    const std::vector<StateRun> runs = runsOf(t.frames);
-    ASSERT_EQ(runs.size(), std::size(expected));
-    for (size_t i = 0; i < runs.size(); i++) {
-        SCOPED_TRACE("run " + std::to_string(i));
-        EXPECT_EQ(runs[i].state, expected[i].state);
-        EXPECT_EQ(t.frames[runs[i].last].tune, expected[i].tune);
-    }
+    EXPECT_EQ(harness::musicLoads, (std::vector<std::string>{introTune, beyond, calmTune, stardust, calmTune,
+                                                             enigma, introTune}));
+    harness::expectTunesByRun(t, {
+        {STATE_MENU, introTune},          {STATE_NEW_GAME, introTune},
+        {STATE_LEVEL_START, beyond},      {STATE_PLAYING, beyond},
+        {STATE_LEVEL_OVER, calmTune},     {STATE_LEVEL_START, stardust},
+        {STATE_PLAYING, stardust},        {STATE_GAME_OVER, stardust},
+        {STATE_GAME_OVER_WAIT, calmTune}, {STATE_MENU, calmTune},   // the menu keeps the game-over tune
+        {STATE_NEW_GAME, calmTune},       {STATE_LEVEL_START, enigma},
+        {STATE_PLAYING, enigma},          {STATE_MENU, introTune},  // left with Escape: the intro again
+        {STATE_QUIT, introTune},
+    });
 }
 
 }  // namespace
