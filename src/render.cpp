@@ -5,6 +5,7 @@
 #include "particle.h"
 #include "update.h"
 #include "main.h"
+#include "datafile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,9 +54,16 @@ int InitVideo()
 SDL_Surface *Load(const char *path)
 {
     // The loader closes the stream itself, and copes with a null one.
-    SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    SDL_Surface *loaded = SDL_LoadBMP_RW(RWFromDataFile(path), 1);
     if (!loaded)
         return nullptr;
+    // SDL 1.2 accepts a height of -2^31 and other sizes that no blit can
+    // handle safely; such a picture is as good as none.
+    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > MAX_PICTURE_SIDE ||
+        loaded->h > MAX_PICTURE_SIDE) {
+        SDL_FreeSurface(loaded);
+        return nullptr;
+    }
     SDL_Surface *converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
     return converted;

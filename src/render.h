@@ -13,6 +13,9 @@ constexpr int BOSS_FRAME_H = 126;
 constexpr int LABEL_W = 133;
 constexpr int LABEL_H = 10;
 constexpr int LABEL_PITCH = 11;
+// The widest or tallest picture loaded: SDL 1.2 keeps a row's length in 16
+// bits, so 16383 pixels of 4 bytes are as far as it goes.
+constexpr int MAX_PICTURE_SIDE = 16383;
 
 extern SDL_Surface *Surf_Display;
 extern SDL_Surface *Surf_Reveal;
