@@ -3,6 +3,7 @@
 #include "sound.h"
 
 #include "datafile.h"
+#include "main.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -145,6 +146,9 @@ int InitSound()
 {
     SDL_Init(SDL_INIT_AUDIO);
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) != 0) {
+        // SDL first, so that the message reaches a terminal given back by a
+        // text display.
+        QuitBeforeExit();
         std::puts("Unable to open audio!");
         std::exit(1);
     }
