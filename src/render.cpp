@@ -8,6 +8,7 @@
 #include "datafile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 SDL_Surface *Surf_Display = nullptr;
@@ -39,9 +40,30 @@ char levelStr[10];
 
 // ---- Video set-up and pictures --------------------------------------------
 
+// Where no display can be opened, SDL falls back to a driver that shows the
+// player nothing to play: text art poured into the terminal (libcaca, aalib)
+// on SDL 1.2, an invisible screen on SDL2. Only a player who names one gets it.
+static bool UnplayableFallback(bool driverChosen)
+{
+    if (driverChosen)
+        return false;
+    const char *const fallbacks[] = {"caca", "aalib", "offscreen", "dummy"};
+    char name[32] = "";
+    SDL_VideoDriverName(name, sizeof name);
+    for (const char *fallback : fallbacks)
+        if (std::strcmp(name, fallback) == 0)
+            return true;
+    return false;
+}
+
 int InitVideo()
 {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    const bool driverChosen = driver && *driver;
+    // A fallback to libcaca then draws nowhere until it is turned down.
+    if (!driverChosen)
+        setenv("CACA_DRIVER", "null", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0 || UnplayableFallback(driverChosen))
         return 0;
     Surf_Display = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
     if (!Surf_Display)
