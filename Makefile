@@ -18,14 +18,16 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# The game stays silent when it cannot start, so say why here. The launcher
-# picks the window's scale, as the installed one does; SCALE=N sets it.
+# The game stays silent when it cannot start, so say why here. Status 1 has
+# more than one author (the game when the audio device cannot be opened,
+# Xlib when the X connection dies), and each prints its reason first. The
+# launcher picks the window's scale, as the installed one does; SCALE=N sets it.
 play: build
 	@$(BUILD)/unveil $(if $(SCALE),--scale $(SCALE)); status=$$?; \
 	case $$status in \
 	0) ;; \
-	255) echo "Unveil did not start: the 320x240 display could not be opened or a picture in $(BUILD)/gfx could not be loaded."; exit $$status ;; \
-	1) echo "Unveil did not start: the audio device could not be opened."; exit $$status ;; \
+	255) echo "Unveil did not start: no usable 320x240 display (it does not run in text mode), or a picture in $(BUILD)/gfx could not be loaded."; exit $$status ;; \
+	1) echo "Unveil ended with status 1: the message above says why (\"Unable to open audio!\" is the game's own; an X error means the window or the X server went away)."; exit $$status ;; \
 	*) exit $$status ;; \
 	esac
 
