@@ -21,9 +21,11 @@ check() {
     printf '#!/bin/sh\n[ -s "%s" ] && { cat "%s"; echo; } >&2\nexit %s\n' \
         "$TMP/says" "$TMP/says" "$status" >"$TMP/unveil"
     chmod +x "$TMP/unveil"
-    out=$(cd "$SRC" && make -s -o build -o setup play BUILD="$TMP" 2>&1 <&-)
+    # Not a sub-make of whatever runs the test (`make test`).
+    out=$(cd "$SRC" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+        make -s -o build -o setup play BUILD="$TMP" 2>&1 <&-)
     rc=$?
-    out=$(printf '%s\n' "$out" | grep -v '^make: \*\*\*')
+    out=$(printf '%s\n' "$out" | grep -Ev '^make(\[[0-9]+\])?: \*\*\*')
     if [ "$status" -eq 0 ] && [ "$rc" -ne 0 ]; then
         echo "FAIL: $name: make play failed ($rc) after a quit"; bad=1
     elif [ "$status" -ne 0 ] && [ "$rc" -eq 0 ]; then
