@@ -52,18 +52,22 @@ asan: setup
 	@cmake --build build-asan -j$(JOBS)
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS)
 
-# Deeper and slower than `test`: the 200,000-frame soak, the tick wrap and
-# the broken-data runs under AddressSanitizer and UBSan, then a shorter soak
-# under valgrind memcheck (any error or definite leak fails).
+# Deeper and slower than `test`: the 200,000-frame soak, the tick wrap, the
+# broken-data runs and the hostile files, signals and environments under
+# AddressSanitizer and UBSan (the real program's runs included), then a
+# shorter soak and the in-process hostile cases under valgrind memcheck (any
+# error or definite leak fails).
 SOAK_VALGRIND_FRAMES ?= 20000
 check-deep: build
 	@cmake -S . -B build-soak-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-soak-asan -j$(JOBS)
-	@cd build-soak-asan && ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData'
+	@cd build-soak-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData|Hostile'
 	@cd $(BUILD) && UNVEIL_SOAK_FRAMES=$(SOAK_VALGRIND_FRAMES) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 		valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
 		--suppressions=$(CURDIR)/tests/valgrind.supp \
-		./tests/unveil_tests --gtest_filter='Soak.*'
+		./tests/unveil_tests \
+		--gtest_filter='Soak.*:HostileEffects.*:HostilePictures.*:HostileFiles.*:HostileSignals.*'
 
 install: build
 	@cmake --install $(BUILD)
