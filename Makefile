@@ -50,7 +50,7 @@ screenshots: build
 asan: setup
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j$(JOBS)
-	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS)
+	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j$(JOBS)
 
 # Deeper and slower than `test`: the 200,000-frame soak, the tick wrap, the
 # broken-data runs and the hostile files, signals and environments under
@@ -61,7 +61,7 @@ SOAK_VALGRIND_FRAMES ?= 20000
 check-deep: build
 	@cmake -S . -B build-soak-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-soak-asan -j$(JOBS)
-	@cd build-soak-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	@cd build-soak-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData|Hostile'
 	@cd $(BUILD) && UNVEIL_SOAK_FRAMES=$(SOAK_VALGRIND_FRAMES) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 		valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \

@@ -118,6 +118,7 @@ TEST_F(HostileSignals, TerminationEndsTheProgramAtTheFrameInEveryState)
             EXPECT_EQ(statesAfter[0], STATE_MENU) << "back to the menu, as with Escape";
         }
         terminationRequested = 0;
+        close();    // the last tune, which the game's clean-up keeps
     }
 }
 
