@@ -60,7 +60,7 @@ int InitVideo()
 {
     const char *driver = std::getenv("SDL_VIDEODRIVER");
     const bool driverChosen = driver && *driver;
-    // A fallback to libcaca then draws nowhere until it is turned down.
+    // Should SDL fall back to libcaca, it draws nowhere before it is turned down.
     if (!driverChosen)
         setenv("CACA_DRIVER", "null", 1);
     if (SDL_Init(SDL_INIT_VIDEO) < 0 || UnplayableFallback(driverChosen))

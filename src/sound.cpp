@@ -46,7 +46,8 @@ static unsigned le16(const Uint8 *p) { return unsigned(p[0]) | unsigned(p[1]) <<
 static Uint32 le32(const Uint8 *p) { return le16(p) | Uint32(le16(p + 2)) << 16; }
 
 // The sample layout of a `fmt ` chunk, with the samples it describes. The
-// rates keep SDL 1.2's converter within its ten steps for any device rate.
+// rates keep SDL 1.2's converter within its ten steps for a device rate in
+// the same range.
 static bool samplesUsable(const Uint8 *fmt, Uint32 fmtLength, const Uint8 *data, Uint32 dataLength)
 {
     const unsigned format = le16(fmt), channels = le16(fmt + 2);
