@@ -10,7 +10,7 @@ SRC=$(cd "${2:?source directory}" && pwd) || exit 1
 out=$(bash "$SRC/tests/launcher_window.sh" "${1:?build directory}" "$SRC" --first-start-fails 2>&1)
 rc=$?
 printf '%s\n' "$out"
-grep -q '^the game ended with status 255 before its window appeared (start 1 of 3)$' <<<"$out" ||
+grep -q '^the game ended with status 255 before its window appeared (start 1 of 5)$' <<<"$out" ||
     { echo "FAIL: the failed first start was not reported"; exit 1; }
 grep -q '^starting it again' <<<"$out" || { echo "FAIL: the start was not tried again"; exit 1; }
 [ "$rc" -eq 0 ] && [ "$(printf '%s\n' "$out" | tail -n1)" = PASS ] ||

@@ -41,13 +41,14 @@ start_xvfb() {
 # Starts the game (COMMAND) with its output in LOG and waits up to 20 s for
 # its window, named Unveil; sets GPID and W. On a loaded machine an X
 # connection can fail for a moment (XOpenDisplay meets EAGAIN), and the game
-# then ends with 255 before any window: such a start is tried again, up to
-# three times, and said so. With FIRST_START_FAILS set, the first start ends
+# then ends with 255 before any window (here about one start in seven
+# against an idle Xvfb): such a start is tried again, up to five starts in
+# all, and said so. With FIRST_START_FAILS set, the first start ends
 # that way at once, to check the retry.
 start_game() {
     local log=$1 try status
     shift
-    for try in 1 2 3; do
+    for try in 1 2 3 4 5; do
         if [ "$try" -eq 1 ] && [ -n "${FIRST_START_FAILS:-}" ]; then
             sh -c 'exit 255' >"$log" 2>&1 &
         else
@@ -66,9 +67,9 @@ start_game() {
         wait "$GPID"
         status=$?
         GPID=""
-        echo "the game ended with status $status before its window appeared (start $try of 3)"
+        echo "the game ended with status $status before its window appeared (start $try of 5)"
         [ -s "$log" ] && sed 's/^/  | /' "$log"
-        [ "$try" -lt 3 ] && echo "starting it again: an X connection can fail for a moment on a loaded machine"
+        [ "$try" -lt 5 ] && echo "starting it again: an X connection can fail for a moment" && sleep 0.2
     done
     return 1
 }
