@@ -18,14 +18,16 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# The game stays silent when it cannot start, so say why here. The launcher
-# picks the window's scale, as the installed one does; SCALE=N sets it.
+# The game stays silent when it cannot start, so say why here. Status 1 has
+# more than one author (the game when the audio device cannot be opened,
+# Xlib when the X connection dies), and each prints its reason first. The
+# launcher picks the window's scale, as the installed one does; SCALE=N sets it.
 play: build
 	@$(BUILD)/unveil $(if $(SCALE),--scale $(SCALE)); status=$$?; \
 	case $$status in \
 	0) ;; \
-	255) echo "Unveil did not start: the 320x240 display could not be opened or a picture in $(BUILD)/gfx could not be loaded."; exit $$status ;; \
-	1) echo "Unveil did not start: the audio device could not be opened."; exit $$status ;; \
+	255) echo "Unveil did not start: no usable 320x240 display (it does not run in text mode), or a picture in $(BUILD)/gfx could not be loaded."; exit $$status ;; \
+	1) echo "Unveil ended with status 1: the message above says why (\"Unable to open audio!\" is the game's own; an X error means the window or the X server went away)."; exit $$status ;; \
 	*) exit $$status ;; \
 	esac
 
@@ -49,20 +51,24 @@ screenshots: build
 asan: setup
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j$(JOBS)
-	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS)
+	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j$(JOBS)
 
-# Deeper and slower than `test`: the 200,000-frame soak, the tick wrap and
-# the broken-data runs under AddressSanitizer and UBSan, then a shorter soak
-# under valgrind memcheck (any error or definite leak fails).
+# Deeper and slower than `test`: the 200,000-frame soak, the tick wrap, the
+# broken-data runs and the hostile files, signals and environments under
+# AddressSanitizer and UBSan (the real program's runs included), then a
+# shorter soak and the in-process hostile cases under valgrind memcheck (any
+# error or definite leak fails).
 SOAK_VALGRIND_FRAMES ?= 20000
 check-deep: build
 	@cmake -S . -B build-soak-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-soak-asan -j$(JOBS)
-	@cd build-soak-asan && ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData'
+	@cd build-soak-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData|Hostile'
 	@cd $(BUILD) && UNVEIL_SOAK_FRAMES=$(SOAK_VALGRIND_FRAMES) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 		valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
 		--suppressions=$(CURDIR)/tests/valgrind.supp \
-		./tests/unveil_tests --gtest_filter='Soak.*'
+		./tests/unveil_tests \
+		--gtest_filter='Soak.*:HostileEffects.*:HostilePictures.*:HostileFiles.*:HostileSignals.*'
 
 install: build
 	@cmake --install $(BUILD)

@@ -11,12 +11,36 @@
 #include "ticks.h"
 #include "update.h"
 
+#include <csignal>
+
 #ifndef UNVEIL_ENTRY
 #define UNVEIL_ENTRY main
 #endif
 
 int GameState = STATE_INIT;
 int FRAMES_PER_SECOND = 60;
+volatile sig_atomic_t terminationRequested = 0;
+
+static void RequestTermination(int) { terminationRequested = 1; }
+
+// A termination signal (kill, a logout, a service manager, Ctrl+C) ends the
+// program as quitting from the menu does. Installed before SDL starts: SDL
+// 1.2 and SDL2 alike take only signals still at their default, so they never
+// turn one into the window's quit request, which means Escape. A signal that
+// was ignored when the game started (nohup) stays ignored.
+static void CatchTermination()
+{
+    struct sigaction action = {};
+    action.sa_handler = RequestTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int sig : signals) {
+        struct sigaction old = {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(sig, &action, nullptr);
+    }
+}
 
 int Init()
 {
@@ -36,6 +60,13 @@ void CleanUp()
     SDL_Quit();
 }
 
+void QuitBeforeExit()
+{
+    // The audio device may be open: stop its thread before the exit handlers
+    // unload the libraries it runs in. A text display gives the terminal back.
+    SDL_Quit();
+}
+
 void waitframe()
 {
     static Uint32 next_tick = 0;
@@ -49,11 +80,12 @@ void waitframe()
 }
 
 // One timed screen: the update (if any), the render and the wait, for the
-// given number of milliseconds; no input is polled.
+// given number of milliseconds; no input is polled. A termination signal
+// ends it at the next frame.
 static void runPhase(Uint32 duration, void (*phaseUpdate)(), void (*phaseRender)())
 {
     Uint32 end = SDL_GetTicks() + duration;
-    while (tickPending(end, SDL_GetTicks(), duration)) {
+    while (!terminationRequested && tickPending(end, SDL_GetTicks(), duration)) {
         if (phaseUpdate)
             phaseUpdate();
         phaseRender();
@@ -66,10 +98,9 @@ int UNVEIL_ENTRY(int, char **)
     while (GameState != STATE_QUIT) {
         switch (GameState) {
         case STATE_INIT:
+            CatchTermination();
             if (!Init()) {
-                // The audio device may be open: stop its thread before the
-                // exit handlers unload the libraries it runs in.
-                SDL_Quit();
+                QuitBeforeExit();
                 return -1;
             }
             PlayIntroMusic();
@@ -134,6 +165,8 @@ int UNVEIL_ENTRY(int, char **)
             GameState = STATE_QUIT;
             break;
         }
+        if (terminationRequested)
+            GameState = STATE_QUIT;
     }
     CleanUp();
     return 0;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <csignal>
+
 enum {
     STATE_INIT = 0,
     STATE_MENU = 1,
@@ -22,7 +24,11 @@ constexpr Uint32 GAME_OVER_MS = 2000;
 
 extern int GameState;
 extern int FRAMES_PER_SECOND;
+// Set by SIGTERM, SIGINT and SIGHUP; the loop then quits at its next pass.
+extern volatile sig_atomic_t terminationRequested;
 
 int Init();
 void CleanUp();
+// Stops SDL when the program ends itself during start-up.
+void QuitBeforeExit();
 void waitframe();

@@ -2,11 +2,13 @@
 // bitmap font, the title screen with its scroller, and the game screens.
 #include "render.h"
 
+#include "opendata.h"
 #include "particle.h"
 #include "ticks.h"
 #include "update.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 SDL_Surface *Surf_Display = nullptr;
@@ -36,9 +38,30 @@ char levelStr[10];
 
 // ---- Video set-up and pictures --------------------------------------------
 
+// Where no display can be opened, SDL falls back to a driver that shows the
+// player nothing to play: text art poured into the terminal (libcaca, aalib)
+// on SDL 1.2, an invisible screen on SDL2. Only a player who names one gets it.
+static bool UnplayableFallback(bool driverChosen)
+{
+    if (driverChosen)
+        return false;
+    const char *const fallbacks[] = {"caca", "aalib", "offscreen", "dummy"};
+    char name[32] = "";
+    SDL_VideoDriverName(name, sizeof name);
+    for (const char *fallback : fallbacks)
+        if (std::strcmp(name, fallback) == 0)
+            return true;
+    return false;
+}
+
 int InitVideo()
 {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    const bool driverChosen = driver && *driver;
+    // Should SDL fall back to libcaca, it draws nowhere before it is turned down.
+    if (!driverChosen)
+        setenv("CACA_DRIVER", "null", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0 || UnplayableFallback(driverChosen))
         return 0;
     Surf_Display = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
     if (!Surf_Display)
@@ -51,9 +74,16 @@ int InitVideo()
 SDL_Surface *Load(const char *path)
 {
     // The loader closes the stream itself, and copes with a null one.
-    SDL_Surface *loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    SDL_Surface *loaded = SDL_LoadBMP_RW(RWFromDataFile(path), 1);
     if (!loaded)
         return nullptr;
+    // SDL 1.2 accepts a height of -2^31 and other sizes that no blit can
+    // handle safely; such a picture is as good as none.
+    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > MAX_PICTURE_SIDE ||
+        loaded->h > MAX_PICTURE_SIDE) {
+        SDL_FreeSurface(loaded);
+        return nullptr;
+    }
     SDL_Surface *converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
     return converted;

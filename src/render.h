@@ -6,6 +6,10 @@
 
 #include <SDL.h>
 
+// The widest or tallest picture loaded: SDL 1.2 keeps a row's length in 16
+// bits, so 16383 pixels of 4 bytes are as far as it goes.
+constexpr int MAX_PICTURE_SIDE = 16383;
+
 extern SDL_Surface *Surf_Display;
 extern SDL_Surface *Surf_Reveal;
 extern SDL_Surface *Surf_Background;

@@ -10,6 +10,8 @@ extern Mix_Music *Music;
 extern Mix_Chunk *soundEffects[NUM_SOUNDS];
 
 int InitSound();
+// An effect file checked and loaded, or null when it is missing or broken.
+Mix_Chunk *LoadEffect(const char *path);
 void CleanUpSound();
 void StopMusic();
 void PlayIntroMusic();

@@ -452,6 +452,12 @@ void Next_Level()
     char file[32];
     std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, level);
     SDL_Surface *picture = LoadCopy(file);
+    // Play never redraws what the picture leaves uncovered, so a picture
+    // smaller than the screen would keep the sprites' trails there.
+    if (picture && (picture->w < SCREEN_W || picture->h < SCREEN_H)) {
+        SDL_FreeSurface(picture);
+        picture = nullptr;
+    }
     if (!picture)
         picture = MissingPicture();
     SDL_FreeSurface(Surf_Background);

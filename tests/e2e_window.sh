@@ -64,12 +64,8 @@ start_xvfb 640x480
 echo "the game runs on: $("$BUILD/tests/sdl_probe" | head -n1)"
 
 # No sound card here; SDL_VIDEODRIVER stays unset so that SDL picks x11.
-env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ./game >"$TMP/game.log" 2>&1 &
-GPID=$!
-echo "$GPID" >"$TMP/game.pid"
-
-W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Unveil$' 2>/dev/null | head -n1)
-[ -n "$W" ] || fail "no window named Unveil within 20 s (game alive: $(kill -0 $GPID 2>/dev/null && echo yes || echo no))"
+start_game "$TMP/game.log" env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ./game ||
+    fail "no window named Unveil within 20 s (game alive: $([ -n "$GPID" ] && kill -0 "$GPID" 2>/dev/null && echo yes || echo no))"
 echo "window $W"
 
 # There is no window manager: give the window the keyboard focus directly.

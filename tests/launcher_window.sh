@@ -3,11 +3,16 @@
 # comes out scaled (960x720 or larger), on classic SDL at 320x240; either way
 # it shows the game and quits with status 0 on SIGTERM.
 #
-#   launcher_window.sh BUILD_DIR SOURCE_DIR
+#   launcher_window.sh BUILD_DIR SOURCE_DIR [--first-start-fails]
+#
+# --first-start-fails: the first start ends at once with status 255, as on a
+# transient X connection failure, so the start must be tried again.
 set -u
 
 BUILD=$(cd "${1:?build directory}" && pwd) || exit 1
 SRC=$(cd "${2:?source directory}" && pwd) || exit 1
+FIRST_START_FAILS=""
+[ "${3:-}" = --first-start-fails ] && FIRST_START_FAILS=1
 for tool in Xvfb xdpyinfo xdotool xwininfo xwd convert; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (sh scripts/setup.sh installs it)"; exit 1; }
 done
@@ -42,13 +47,8 @@ sdl12-compat*) min_w=960 min_h=720 max_w=1920 max_h=1080 ;;
 esac
 echo "the game runs on: $flavour"
 
-env -u SDL_VIDEODRIVER -u SDL12COMPAT_WINDOW_SCALING SDL_AUDIODRIVER=dummy \
-    "$BUILD/unveil" >"$TMP/game.log" 2>&1 &
-GPID=$!
-echo "$GPID" >"$TMP/game.pid"
-
-W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Unveil$' 2>/dev/null | head -n1)
-[ -n "$W" ] || fail "no window named Unveil within 20 s"
+start_game "$TMP/game.log" env -u SDL_VIDEODRIVER -u SDL12COMPAT_WINDOW_SCALING SDL_AUDIODRIVER=dummy \
+    "$BUILD/unveil" || fail "no window named Unveil within 20 s"
 # The title screen's backdrop band lies across rows 80-179 of 240: once the
 # window shows it, the game has drawn a frame at its final size.
 for _ in $(seq 50); do

@@ -1,8 +1,9 @@
 # Sourced by the real-window tests: starts a private Xvfb and points DISPLAY
-# at it. The caller defines fail() and TMP, and ends XPID and the game whose
-# pid it writes to TMP/game.pid.
+# at it, and starts the game in it. The caller defines fail() and TMP, and
+# ends XPID and the game whose pid is in GPID and TMP/game.pid.
 #
 #   start_xvfb WIDTHxHEIGHT
+#   start_game LOG COMMAND...
 
 start_xvfb() {
     # -displayfd lets the server pick a free display itself: no race with
@@ -35,4 +36,40 @@ start_xvfb() {
     [ -n "$n" ] || fail "Xvfb did not answer within 10 s"
     export DISPLAY=":$n"
     echo "Xvfb $1 on $DISPLAY"
+}
+
+# Starts the game (COMMAND) with its output in LOG and waits up to 20 s for
+# its window, named Unveil; sets GPID and W. On a loaded machine an X
+# connection can fail for a moment (XOpenDisplay meets EAGAIN), and the game
+# then ends with 255 before any window (here about one start in seven
+# against an idle Xvfb): such a start is tried again, up to five starts in
+# all, and said so. With FIRST_START_FAILS set, the first start ends
+# that way at once, to check the retry.
+start_game() {
+    local log=$1 try status
+    shift
+    for try in 1 2 3 4 5; do
+        if [ "$try" -eq 1 ] && [ -n "${FIRST_START_FAILS:-}" ]; then
+            sh -c 'exit 255' >"$log" 2>&1 &
+        else
+            "$@" >"$log" 2>&1 &
+        fi
+        GPID=$!
+        echo "$GPID" >"$TMP/game.pid"
+        W=""
+        for _ in $(seq 200); do
+            W=$(xdotool search --onlyvisible --name '^Unveil$' 2>/dev/null | head -n1)
+            [ -n "$W" ] && return 0
+            kill -0 "$GPID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$GPID" 2>/dev/null && return 1
+        wait "$GPID"
+        status=$?
+        GPID=""
+        echo "the game ended with status $status before its window appeared (start $try of 5)"
+        [ -s "$log" ] && sed 's/^/  | /' "$log"
+        [ "$try" -lt 5 ] && echo "starting it again: an X connection can fail for a moment" && sleep 0.2
+    done
+    return 1
 }
