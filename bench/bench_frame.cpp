@@ -219,8 +219,8 @@ void buildHalves() { buildLineScene(160, halves); }
 // Along column 1, the costliest capture: column 0 (239 pixels) is uncovered,
 // then the other 318 columns (76,002); the tiny side stays and the large one
 // is covered again: 152,243 pixels painted. The three fills paint the whole
-// cover once and its larger side again, so no capture paints much more than
-// twice the cover, as this one does.
+// cover once and its larger side again; here that comes close to twice the
+// cover.
 void buildEdge() { buildLineScene(1, edge); }
 
 // ---- The frames: kept apart (noipa), so callgrind can collect inside each alone --------------
