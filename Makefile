@@ -36,8 +36,12 @@ play: build
 test: build
 	@sh scripts/run_tests.sh $(BUILD) $(JOBS)
 
+# Timings first, then instructions per frame under callgrind, which do not
+# drift with the machine or its load.
 bench: build
 	@$(BUILD)/bench/unveil_bench
+	@echo
+	@sh bench/callgrind_frames.sh $(BUILD)
 
 # The README's screenshots, made by the game itself through the test harness.
 screenshots: build

@@ -1,4 +1,4 @@
-// The cost of the flood fill and of a worst-case capture, per painted pixel,
+// The cost of the flood fill and of two captures, per painted pixel,
 // next to the floor (touch every mask pixel once) and a textbook
 // four-neighbour fill with an explicit stack. Compare the "per_px" columns.
 #include "render.h"
@@ -125,62 +125,73 @@ void BM_FillWholeMask_Textbook(benchmark::State &state)
 }
 BENCHMARK(BM_FillWholeMask_Textbook);
 
-// The worst capture: a line down the middle splits the screen into two
-// near halves, so Fill uncovers both (160 and 159 columns) and covers the
-// larger again: three fills of about half the screen each.
-Uint16 splitMask[MASK_AREA];
-constexpr int SPLIT_PAINTED = 160 * 240 + 159 * 240 + 160 * 240;
+// Captures by a line down a whole column of a covered screen, closed at the
+// bottom: Fill uncovers side A (left of the line), then side B, and covers
+// the larger again. Down the middle the two sides are near halves; along
+// column 1, A is one column and B the rest, so the large side is painted
+// twice: the costliest capture.
+struct Capture {
+    int column;
+    int kept;       // the side left uncovered
+    int painted;    // by the three fills
+};
+constexpr Capture HALVES = {160, 159 * 240, 160 * 240 + 159 * 240 + 160 * 240};
+constexpr Capture EDGE = {1, 1 * 240, 1 * 240 + 318 * 240 + 318 * 240};
 
-void splitScreen()
+Uint16 lineMask[MASK_AREA];
+
+void drawLine(const Capture &c)
 {
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     for (int y = 0; y < SCREEN_H; y++)
-        put_pixel16(160, y, colour_track);
-    std::memcpy(splitMask, pixels, sizeof splitMask);
+        put_pixel16(c.column, y, colour_track);
+    std::memcpy(lineMask, pixels, sizeof lineMask);
 }
 
-void BM_FillWorstCapture(benchmark::State &state)
+void BM_FillCapture(benchmark::State &state, const Capture &c)
 {
     if (!openMask()) {
         state.SkipWithError("no mask");
         return;
     }
-    splitScreen();
+    drawLine(c);
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(pixels, splitMask, sizeof splitMask);
+        std::memcpy(pixels, lineMask, sizeof lineMask);
         numPixelFill = 0;
         state.ResumeTiming();
-        Fill(160, 239, 0, 1);
+        Fill(c.column, 239, 0, 1);
     }
-    if (numPixelFill != 159 * 240)
+    if (numPixelFill != c.kept)
         state.SkipWithError("the capture kept the wrong side");
-    perPixel(state, SPLIT_PAINTED);
+    perPixel(state, c.painted);
 }
-BENCHMARK(BM_FillWorstCapture);
+BENCHMARK_CAPTURE(BM_FillCapture, halves, HALVES);
+BENCHMARK_CAPTURE(BM_FillCapture, edge, EDGE);
 
 // The same three fills with the textbook fill, for comparison.
-void BM_FillWorstCapture_Textbook(benchmark::State &state)
+void BM_FillCapture_Textbook(benchmark::State &state, const Capture &c)
 {
     if (!openMask()) {
         state.SkipWithError("no mask");
         return;
     }
-    splitScreen();
+    drawLine(c);
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(pixels, splitMask, sizeof splitMask);
+        std::memcpy(pixels, lineMask, sizeof lineMask);
         state.ResumeTiming();
-        const int a = textbookFill(pixels, 159, 238, colour_reveal, colour_hide);
-        const int b = textbookFill(pixels, 161, 238, colour_reveal, colour_hide);
+        const int a = textbookFill(pixels, c.column - 1, 238, colour_reveal, colour_hide);
+        const int b = textbookFill(pixels, c.column + 1, 238, colour_reveal, colour_hide);
         if (a < b)
-            textbookFill(pixels, 161, 238, colour_hide, colour_reveal);
+            textbookFill(pixels, c.column + 1, 238, colour_hide, colour_reveal);
         else if (a != 0)
-            textbookFill(pixels, 159, 238, colour_hide, colour_reveal);
+            textbookFill(pixels, c.column - 1, 238, colour_hide, colour_reveal);
         benchmark::DoNotOptimize(a + b);
     }
-    perPixel(state, SPLIT_PAINTED);
+    perPixel(state, c.painted);
 }
-BENCHMARK(BM_FillWorstCapture_Textbook);
+BENCHMARK_CAPTURE(BM_FillCapture_Textbook, halves, HALVES);
+BENCHMARK_CAPTURE(BM_FillCapture_Textbook, edge, EDGE);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The cost of whole frames, side by side: a menu frame, a typical frame of
-// play, a worst-case frame of play, and the floor a frame of play cannot go
+// play, two frames in which a line closes (down the middle, and along an
+// edge: the costliest capture), and the floor a frame of play cannot go
 // under (moving the two full-screen 16-bit surfaces). Each play frame starts
 // from the same saved scene, restored outside the timing.
 //
@@ -124,7 +125,7 @@ void restore(const Scene &s)
     CUP = CLEFT = CRIGHT = CQUIT = 0;
 }
 
-Scene typical, worst;
+Scene typical, halves, edge;
 
 void uncover(int x, int y, int w, int h)
 {
@@ -167,12 +168,10 @@ void buildTypical()
     save(typical);
 }
 
-// The worst: a line drawn straight down the middle of a covered screen from
-// a track pixel at the top, one step from the track along the bottom row.
-// That step closes it: the capture fills both halves and covers the larger
-// again (three fills of some 38000 pixels each), while 10000 particles fly
-// and five henchmen run.
-void buildWorst()
+// A line drawn straight down column `column` of a covered screen, from a
+// track pixel at the top, one step from the track along the bottom row, so
+// that the step closes it, while 10000 particles fly and five henchmen run.
+void buildLineScene(int column, Scene &scene)
 {
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     SDL_Rect bottom = {0, SCREEN_H - 1, SCREEN_W, 1};
@@ -182,11 +181,11 @@ void buildWorst()
     dispPercent = percent;
     stackPointer = 0;
     for (int y = 0; y < SCREEN_H - 2; y++) {
-        put_pixel16(160, y, colour_track);
-        push(160, y);
+        put_pixel16(column, y, colour_track);
+        push(column, y);
     }
-    put_pixel16(160, SCREEN_H - 2, colour_track);
-    playerx = 160.0f;
+    put_pixel16(column, SCREEN_H - 2, colour_track);
+    playerx = float(column);
     playery = float(SCREEN_H - 2);
     CFIRE = CDOWN = 1;
     bossx = 60.0f;
@@ -210,8 +209,19 @@ void buildWorst()
         p.r = p.g = p.b = 150;
     }
     active_particles = MAX_PARTICLES;
-    save(worst);
+    save(scene);
 }
+
+// Down the middle: the capture uncovers both halves (160 and 159 columns of
+// 239 rows) and covers the larger again, some 115,000 pixels painted.
+void buildHalves() { buildLineScene(160, halves); }
+
+// Along column 1, the costliest capture: column 0 (239 pixels) is uncovered,
+// then the other 318 columns (76,002); the tiny side stays and the large one
+// is covered again: 152,243 pixels painted. The three fills paint the whole
+// cover once and its larger side again; here that comes close to twice the
+// cover.
+void buildEdge() { buildLineScene(1, edge); }
 
 // ---- The frames: kept apart (noipa), so callgrind can collect inside each alone --------------
 
@@ -227,10 +237,22 @@ __attribute__((noipa)) void typicalFrame()
     Render();
 }
 
-__attribute__((noipa)) void worstFrame()
+__attribute__((noipa)) void halvesFrame()
 {
     update();
     Render();
+}
+
+__attribute__((noipa)) void edgeFrame()
+{
+    update();
+    Render();
+}
+
+__attribute__((noipa)) void levelOverFrame()
+{
+    updateLevelOver();
+    RenderLevelOver();
 }
 
 // The two full-screen surfaces a frame of play must move, as plain copies.
@@ -274,25 +296,46 @@ void BM_PlayFrame_Typical(benchmark::State &state)
 }
 BENCHMARK(BM_PlayFrame_Typical)->Apply(fixedIterations);
 
-void BM_PlayFrame_Worst(benchmark::State &state)
+// A frame of a line-closing scene; `kept` is the share the capture must keep.
+void playLineScene(benchmark::State &state, void (*build)(), const Scene &scene, void (*frame)(), int keptPercent)
 {
     if (!openGame()) {
         state.SkipWithError("the game could not start (is its data in gfx/?)");
         return;
     }
-    buildWorst();
+    build();
     for (auto _ : state) {
         state.PauseTiming();
-        restore(worst);
+        restore(scene);
         state.ResumeTiming();
-        worstFrame();
+        frame();
     }
-    if (stackPointer != 0 || percent < 45)
-        state.SkipWithError("the line did not close into a half-screen capture");
-    state.counters["particles"] = worst.activeParticles;
+    if (stackPointer != 0 || percent != keptPercent)
+        state.SkipWithError("the line did not close into the expected capture");
+    state.counters["particles"] = scene.activeParticles;
     state.counters["percent"] = percent;
 }
-BENCHMARK(BM_PlayFrame_Worst)->Apply(fixedIterations);
+
+// The closing line keeps 159 columns of 239 rows and its own 239 pixels: 49 %.
+void BM_PlayFrame_Halves(benchmark::State &state) { playLineScene(state, buildHalves, halves, halvesFrame, 49); }
+BENCHMARK(BM_PlayFrame_Halves)->Apply(fixedIterations);
+
+// The closing line keeps column 0 and its own 239 pixels: 0 %.
+void BM_PlayFrame_Edge(benchmark::State &state) { playLineScene(state, buildEdge, edge, edgeFrame, 0); }
+BENCHMARK(BM_PlayFrame_Edge)->Apply(fixedIterations);
+
+// The show slides its window down the level picture and back.
+void BM_LevelOverFrame(benchmark::State &state)
+{
+    if (!openGame()) {
+        state.SkipWithError("the game could not start (is its data in gfx/?)");
+        return;
+    }
+    backy = 0.0f;
+    for (auto _ : state)
+        levelOverFrame();
+}
+BENCHMARK(BM_LevelOverFrame)->Apply(fixedIterations);
 
 void BM_PlayFrame_Floor(benchmark::State &state)
 {

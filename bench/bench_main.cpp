@@ -31,10 +31,12 @@ struct Ratio {
 const Ratio ratios[] = {
     {"BM_FillWholeMask_Scanline", "BM_FillWholeMask_Floor", "whole-mask fill / read-write floor"},
     {"BM_FillWholeMask_Textbook", "BM_FillWholeMask_Scanline", "textbook fill / our fill, whole mask"},
-    {"BM_FillWorstCapture_Textbook", "BM_FillWorstCapture", "textbook fill / our fill, worst capture"},
+    {"BM_FillCapture_Textbook/halves", "BM_FillCapture/halves", "textbook fill / our fill, halves capture"},
+    {"BM_FillCapture_Textbook/edge", "BM_FillCapture/edge", "textbook fill / our fill, edge capture"},
     {"BM_MenuFrame", "BM_PlayFrame_Floor", "menu frame / two-screen copy"},
     {"BM_PlayFrame_Typical", "BM_PlayFrame_Floor", "typical play frame / two-screen copy"},
-    {"BM_PlayFrame_Worst", "BM_PlayFrame_Floor", "worst play frame / two-screen copy"},
+    {"BM_PlayFrame_Halves", "BM_PlayFrame_Floor", "halves play frame / two-screen copy"},
+    {"BM_PlayFrame_Edge", "BM_PlayFrame_Floor", "edge play frame (costliest) / two-screen copy"},
 };
 
 }  // namespace
@@ -58,7 +60,7 @@ int main(int argc, char **argv)
             std::printf("\nRatios of CPU time, this run:\n");
             header = true;
         }
-        std::printf("  %-42s %6.2f\n", r.what, a->second / b->second);
+        std::printf("  %-48s %6.2f\n", r.what, a->second / b->second);
     }
     return 0;
 }

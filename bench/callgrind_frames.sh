@@ -10,13 +10,29 @@ OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 [ -x "$BENCH" ] || { echo "no $BENCH: build it first" >&2; exit 1; }
 
-for frame in menu:BM_MenuFrame typical:BM_PlayFrame_Typical worst:BM_PlayFrame_Worst floor:BM_PlayFrame_Floor; do
+# name:benchmark:goal (instructions, or -):what the frame is
+for frame in \
+    "menu:BM_MenuFrame:-:a title-menu frame" \
+    "typical:BM_PlayFrame_Typical:300000:a typical frame of play" \
+    "halves:BM_PlayFrame_Halves:-:a line down the middle closes, 10000 particles" \
+    "edge:BM_PlayFrame_Edge:2600000:a line along column 1 closes, 10000 particles: the costliest" \
+    "levelOver:BM_LevelOverFrame:-:a frame of the level-over show" \
+    "floor:BM_PlayFrame_Floor:-:copying the picture and the mask once"; do
     name=${frame%%:*}
-    bench=${frame#*:}
+    rest=${frame#*:}
+    bench=${rest%%:*}
+    rest=${rest#*:}
+    goal=${rest%%:*}
+    what=${rest#*:}
     UNVEIL_BENCH_ITERATIONS=$N SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
         valgrind --tool=callgrind --collect-atstart=no "--toggle-collect=*${name}Frame*" \
         --callgrind-out-file="$OUT/$name.out" "$BENCH" "--benchmark_filter=^${bench}(/|\$)" >/dev/null 2>&1
     total=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p; s/^summary: *\([0-9]*\).*/\1/p' "$OUT/$name.out" | head -1)
-    echo "$name: $((total / N)) instructions per frame ($N frames)"
+    perFrame=$((total / N))
+    verdict=""
+    if [ "$goal" != - ]; then
+        if [ "$perFrame" -le "$goal" ]; then verdict=" [goal <= $goal: met]"; else verdict=" [goal <= $goal: MISSED]"; fi
+    fi
+    printf '%-10s %9d instructions per frame (%d frames), %s%s\n' "$name:" "$perFrame" "$N" "$what" "$verdict"
     [ -z "$KEEP" ] || cp "$OUT/$name.out" "callgrind.$name.out"
 done

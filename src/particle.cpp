@@ -3,7 +3,9 @@
 #include "particle.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 Particle particles[MAX_PARTICLES];
 int active_particles = 0;
@@ -39,6 +41,29 @@ static void DeleteParticle(int index)
     active_particles--;
 }
 
+// r, g and b lie side by side, and the byte after them is the record's own
+// padding, so one word holds the three channels: every channel that is not 0
+// loses 1 in a few word operations instead of a test per channel.
+static_assert(offsetof(Particle, g) == offsetof(Particle, r) + 1 && offsetof(Particle, b) == offsetof(Particle, r) + 2 &&
+                  offsetof(Particle, b) + 2 <= sizeof(Particle),
+              "the channels and one more byte make a word");
+constexpr Uint32 CHANNELS = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0x00FFFFFFu : 0xFFFFFF00u;
+constexpr Uint32 LOW_SEVEN = 0x7F7F7F7Fu & CHANNELS;
+constexpr Uint32 LOW_BIT = 0x01010101u & CHANNELS;
+
+// Fades the particle one step; true when it is black.
+static inline bool fadeToBlack(Particle &p)
+{
+    unsigned char *at = reinterpret_cast<unsigned char *>(&p) + offsetof(Particle, r);
+    Uint32 word;
+    std::memcpy(&word, at, sizeof word);
+    // Bit 7 of a channel becomes "not 0": the low seven bits carried up, or bit 7 itself.
+    const Uint32 lit = ((((word & LOW_SEVEN) + LOW_SEVEN) | word) >> 7) & LOW_BIT;
+    word -= lit;
+    std::memcpy(at, &word, sizeof word);
+    return (word & CHANNELS) == 0;
+}
+
 void CreateParticleExplosion(int x, int y, int r, int g, int b, int maxSpeed, int count)
 {
     for (int i = 0; i < count; i++) {
@@ -57,20 +82,49 @@ void CreateParticleExplosion(int x, int y, int r, int g, int b, int maxSpeed, in
 
 void UpdateParticles()
 {
-    int i = 0;
-    while (i < active_particles) {
-        Particle &p = particles[i];
-        p.x = float(double(p.x) + p.speed * direction.c[p.angle] * 10.0);
-        p.y = float(double(p.y) + p.speed * direction.s[p.angle] * 10.0);
-        // Each channel that is not 0 loses 1, without a branch per channel.
-        p.r = Uint8(p.r - (p.r != 0));
-        p.g = Uint8(p.g - (p.g != 0));
-        p.b = Uint8(p.b - (p.b != 0));
-        if ((p.r | p.g | p.b) == 0 || p.x < 0.0f || p.y < 0.0f || p.x >= float(SCREEN_W) || p.y >= float(SCREEN_H))
-            DeleteParticle(i);  // slot i now holds a particle not yet moved
-        else
-            i++;
+    Particle *p = particles;
+    const Particle *end = particles + active_particles;
+    while (p < end) {
+        const float x = float(double(p->x) + p->speed * direction.c[p->angle] * 10.0);
+        const float y = float(double(p->y) + p->speed * direction.s[p->angle] * 10.0);
+        p->x = x;
+        p->y = y;
+        if (fadeToBlack(*p) || x < 0.0f || y < 0.0f || x >= float(SCREEN_W) || y >= float(SCREEN_H)) {
+            DeleteParticle(int(p - particles));  // the slot now holds a particle not yet moved
+            end = particles + active_particles;
+        } else {
+            p++;
+        }
     }
+}
+
+// SDL_MapRGB's arithmetic for a format without a palette, one table per
+// channel: (c >> loss) << shift, the alpha mask folded into red. Kept for
+// the format it was made for, so a frame of particles makes no library call
+// and no shifts.
+struct ColourTables {
+    Uint8 loss[3] = {0xFF, 0xFF, 0xFF};     // no format has these: made at first use
+    Uint8 shift[3] = {0, 0, 0};
+    Uint32 alpha = 0;
+    Uint16 channel[3][256];
+};
+static ColourTables colours;
+
+static const ColourTables &tablesFor(const SDL_PixelFormat *f)
+{
+    const Uint8 loss[3] = {f->Rloss, f->Gloss, f->Bloss};
+    const Uint8 shift[3] = {f->Rshift, f->Gshift, f->Bshift};
+    if (std::memcmp(loss, colours.loss, 3) == 0 && std::memcmp(shift, colours.shift, 3) == 0 &&
+        f->Amask == colours.alpha)
+        return colours;
+    for (int k = 0; k < 3; k++) {
+        colours.loss[k] = loss[k];
+        colours.shift[k] = shift[k];
+        for (int c = 0; c < 256; c++)
+            colours.channel[k][c] = Uint16(Uint32(c >> loss[k]) << shift[k] | (k == 0 ? f->Amask : 0u));
+    }
+    colours.alpha = f->Amask;
+    return colours;
 }
 
 void DrawParticles(SDL_Surface *surface, int offx, int offy)
@@ -79,23 +133,21 @@ void DrawParticles(SDL_Surface *surface, int offx, int offy)
         return;
     Uint16 *dst = static_cast<Uint16 *>(surface->pixels);
     const int stride = surface->pitch / 2;
-    // SDL_MapRGB's own arithmetic for a format without a palette, done here
-    // with the format's fields read once rather than a library call per particle.
     const SDL_PixelFormat *f = surface->format;
-    const bool direct = f->palette == nullptr;
-    const int rloss = f->Rloss, gloss = f->Gloss, bloss = f->Bloss;
-    const int rshift = f->Rshift, gshift = f->Gshift, bshift = f->Bshift;
-    const Uint32 amask = f->Amask;
-    const int count = active_particles;
-    for (int i = 0; i < count; i++) {
-        const Particle &p = particles[i];
-        int px = int(p.x - float(offx));
-        int py = int(p.y - float(offy));
-        if (px >= 0 && px < SCREEN_W && py >= 0 && py < SCREEN_H) {
-            const Uint32 colour = direct ? Uint32((p.r >> rloss) << rshift | (p.g >> gloss) << gshift |
-                                                  (p.b >> bloss) << bshift) | amask
-                                         : SDL_MapRGB(f, p.r, p.g, p.b);
-            dst[py * stride + px] = Uint16(colour);
+    const float fx = float(offx), fy = float(offy);
+    const Particle *end = particles + active_particles;
+    if (f->palette) {
+        for (const Particle *p = particles; p < end; p++) {
+            const int px = int(p->x - fx), py = int(p->y - fy);
+            if (px >= 0 && px < SCREEN_W && py >= 0 && py < SCREEN_H)
+                dst[py * stride + px] = Uint16(SDL_MapRGB(f, p->r, p->g, p->b));
+        }
+    } else {
+        const ColourTables &t = tablesFor(f);
+        for (const Particle *p = particles; p < end; p++) {
+            const int px = int(p->x - fx), py = int(p->y - fy);
+            if (px >= 0 && px < SCREEN_W && py >= 0 && py < SCREEN_H)
+                dst[py * stride + px] = t.channel[0][p->r] | t.channel[1][p->g] | t.channel[2][p->b];
         }
     }
     SDL_UnlockSurface(surface);

@@ -295,10 +295,107 @@ void DrawBoss(int x, int y)
     SDL_UpperBlit(Surf_Boss, &from, Surf_Display, &to);
 }
 
+// ---- The level picture and the mask, in one pass of our own -----------------
+//
+// SDL's blit of the picture and then of the keyed mask cost some 12
+// instructions a pixel; one pass that takes, per pixel, the picture where the
+// mask holds its key and the mask elsewhere gives the same pixels for about
+// 1.5. It runs only where it is sure to give the blits' very pixels; any
+// other case takes the blits themselves.
+
+// Surface flags under which a blit does more than copy or key 16-bit pixels.
+constexpr Uint32 NOT_PLAIN = SDL_HWSURFACE | SDL_HWACCEL | SDL_RLEACCELOK | SDL_RLEACCEL | SDL_SRCALPHA;
+
+// A whole 320 x 240 screen, unclipped, in memory, 16 bits without alpha.
+static bool plainScreen(const SDL_Surface *dest)
+{
+    if (!dest || (dest->flags & SDL_HWSURFACE))
+        return false;
+    const SDL_PixelFormat *f = dest->format;
+    const SDL_Rect &clip = dest->clip_rect;
+    return dest->w == SCREEN_W && dest->h == SCREEN_H && f->BytesPerPixel == 2 && f->Amask == 0 &&
+           !f->palette && clip.x == 0 && clip.y == 0 && clip.w == SCREEN_W && clip.h == SCREEN_H;
+}
+
+// Pixels a blit would move into `dest` as they are (or keyed): the same
+// layout, in memory, no locks, no alpha, no run-length encoding.
+static bool plainSource(const SDL_Surface *src, const SDL_Surface *dest)
+{
+    if (!src || src == dest || (src->flags & NOT_PLAIN) || SDL_MUSTLOCK(src))
+        return false;
+    const SDL_PixelFormat *f = src->format;
+    const SDL_PixelFormat *d = dest->format;
+    return f->BytesPerPixel == 2 && f->Rmask == d->Rmask && f->Gmask == d->Gmask && f->Bmask == d->Bmask &&
+           f->Amask == d->Amask;
+}
+
+static Uint16 *rowOf(SDL_Surface *surface, int y)
+{
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) + y * surface->pitch);
+}
+
+// Eight pixels at a time: GCC's and clang's generic vectors become SSE2 or
+// NEON compares and selects where the machine has them.
+typedef Uint16 EightPixels __attribute__((vector_size(16)));
+static_assert(SCREEN_W % 8 == 0, "rows go eight pixels at a time");
+
+static void composeRow(Uint16 *out, const Uint16 *picture, const Uint16 *mask, Uint16 key)
+{
+    const EightPixels keys = EightPixels{} + key;
+    for (int x = 0; x < SCREEN_W; x += 8) {
+        EightPixels m, p;
+        std::memcpy(&m, mask + x, sizeof m);
+        std::memcpy(&p, picture + x, sizeof p);
+        const EightPixels shown = m == keys ? p : m;
+        std::memcpy(out + x, &shown, sizeof shown);
+    }
+}
+
+// Rows top..top+239 of the picture onto the screen, with the mask over them
+// when there is one; false, having drawn nothing, where the blits must do it.
+static bool composeScreen(SDL_Surface *dest, SDL_Surface *picture, int top, SDL_Surface *mask)
+{
+    if (!plainScreen(dest) || !plainSource(picture, dest) || (picture->flags & SDL_SRCCOLORKEY) ||
+        picture->w < SCREEN_W || top < 0 || top > picture->h - SCREEN_H)
+        return false;
+    // The blit compares the key with whole pixels: a wider key never matches.
+    if (mask && (!plainSource(mask, dest) || !(mask->flags & SDL_SRCCOLORKEY) || mask->format->colorkey > 0xFFFF ||
+                 mask->w != SCREEN_W || mask->h != SCREEN_H))
+        return false;
+    const bool locked = SDL_MUSTLOCK(dest);
+    if (locked && SDL_LockSurface(dest) != 0)
+        return false;
+    for (int y = 0; y < SCREEN_H; y++) {
+        if (mask)
+            composeRow(rowOf(dest, y), rowOf(picture, top + y), rowOf(mask, y), Uint16(mask->format->colorkey));
+        else
+            std::memcpy(rowOf(dest, y), rowOf(picture, top + y), SCREEN_W * 2);
+    }
+    if (locked)
+        SDL_UnlockSurface(dest);
+    return true;
+}
+
+void DrawRevealed(SDL_Surface *dest, SDL_Surface *picture, SDL_Surface *mask)
+{
+    if (composeScreen(dest, picture, 0, mask))
+        return;
+    SDL_UpperBlit(picture, nullptr, dest, nullptr);
+    SDL_UpperBlit(mask, nullptr, dest, nullptr);
+}
+
+void DrawPictureWindow(SDL_Surface *dest, SDL_Surface *picture, int top)
+{
+    SDL_Rect window = {0, Sint16(top), SCREEN_W, SCREEN_H};
+    if (composeScreen(dest, picture, window.y, nullptr))
+        return;
+    SDL_Rect to = {0, 0, 0, 0};
+    SDL_UpperBlit(picture, &window, dest, &to);
+}
+
 void Render()
 {
-    SDL_UpperBlit(Surf_Background, nullptr, Surf_Display, nullptr);
-    SDL_UpperBlit(Surf_Reveal, nullptr, Surf_Display, nullptr);
+    DrawRevealed(Surf_Display, Surf_Background, Surf_Reveal);
     renderHenchmen();
     DrawCentred(Surf_Player, playerx, playery);
     DrawParticles(Surf_Display, 0, 0);
@@ -312,8 +409,7 @@ void Render()
 
 void RenderStart()
 {
-    SDL_UpperBlit(Surf_Background, nullptr, Surf_Display, nullptr);
-    SDL_UpperBlit(Surf_Reveal, nullptr, Surf_Display, nullptr);
+    DrawRevealed(Surf_Display, Surf_Background, Surf_Reveal);
     std::snprintf(levelStr, sizeof levelStr, "LEVEL %d", level);
     DrawFontCentred(Surf_Display, levelStr);
     SDL_Flip(Surf_Display);
@@ -321,9 +417,7 @@ void RenderStart()
 
 void RenderLevelOver()
 {
-    SDL_Rect window = {0, Sint16(int(backy)), SCREEN_W, SCREEN_H};
-    SDL_Rect to = {0, 0, 0, 0};
-    SDL_UpperBlit(Surf_Background, &window, Surf_Display, &to);
+    DrawPictureWindow(Surf_Display, Surf_Background, int(backy));
     DrawFontCentred(Surf_Display, "WELL DONE!");
     SDL_Flip(Surf_Display);
 }

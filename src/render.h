@@ -48,6 +48,12 @@ void RenderMenu();
 void drawMessage();
 
 // Screens of a game.
+// The picture from (0, 0) and the mask over it, keyed, as two blits draw
+// them; one pass of our own where that gives the very same pixels.
+void DrawRevealed(SDL_Surface *dest, SDL_Surface *picture, SDL_Surface *mask);
+// The picture's rows from `top` at (0, 0), as a blit of the window
+// (0, top, 320, 240) draws them; a plain copy where that is the same.
+void DrawPictureWindow(SDL_Surface *dest, SDL_Surface *picture, int top);
 void Render();
 void RenderStart();
 void RenderLevelOver();

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // ============================================================================
 // Playfield: the reveal mask
@@ -66,6 +67,27 @@ void emptyStack()
     }
 }
 
+// Two side by side pixels, as one word.
+static inline Uint32 pixelPair(const Uint16 *at)
+{
+    Uint32 pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+}
+
+// Whether the pixel at `at` is old and each neighbour column is old or not
+// as `SpanLeft` and `SpanRight` say. An old neighbour is tested together
+// with the pixel itself, in one compare of the pair.
+template <bool HasLeft, bool HasRight, bool SpanLeft, bool SpanRight>
+static inline bool steady(const Uint16 *at, Uint16 oldColour, Uint32 oldPair)
+{
+    if (HasRight && SpanRight)
+        return pixelPair(at) == oldPair && (!HasLeft || (at[-1] == oldColour) == SpanLeft);
+    if (HasLeft && SpanLeft)
+        return pixelPair(at - 1) == oldPair && (!HasRight || at[1] != oldColour);
+    return at[0] == oldColour && (!HasLeft || at[-1] != oldColour) && (!HasRight || at[1] != oldColour);
+}
+
 // Paints down column x from index i while the column holds old pixels and
 // neither neighbour column starts or ends a run of old pixels (as `SpanLeft`
 // and `SpanRight` say it is in one); returns the index where that stops.
@@ -74,12 +96,14 @@ void emptyStack()
 template <bool HasLeft, bool HasRight, bool SpanLeft, bool SpanRight>
 static int paintSteady(Uint16 *mask, int i, int end, Uint16 newColour, Uint16 oldColour)
 {
-    while (i < end && mask[i] == oldColour && (!HasLeft || (mask[i - 1] == oldColour) == SpanLeft) &&
-           (!HasRight || (mask[i + 1] == oldColour) == SpanRight)) {
-        mask[i] = newColour;
-        i += SCREEN_W;
+    const Uint32 oldPair = Uint32(oldColour) * 0x10001u;
+    Uint16 *at = mask + i;
+    const Uint16 *const stop = mask + end;
+    while (at < stop && steady<HasLeft, HasRight, SpanLeft, SpanRight>(at, oldColour, oldPair)) {
+        *at = newColour;
+        at += SCREEN_W;
     }
-    return i;
+    return int(at - mask);
 }
 
 // Paints the run of old pixels in column x from row y1 down, and pushes a

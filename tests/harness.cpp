@@ -7,6 +7,7 @@
 #include "sound.h"
 #include "update.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -212,6 +213,81 @@ Uint16 surfacePixel(SDL_Surface *surface, int x, int y)
     return reinterpret_cast<const Uint16 *>(row)[x];
 }
 
+long blits = 0;
+
+namespace {
+
+// The rows of a surface's pixels, copied out or in.
+std::vector<Uint8> pixelsOf(SDL_Surface *surface)
+{
+    SDL_LockSurface(surface);
+    const Uint8 *p = static_cast<const Uint8 *>(surface->pixels);
+    std::vector<Uint8> copy(p, p + size_t(surface->pitch) * size_t(surface->h));
+    SDL_UnlockSurface(surface);
+    return copy;
+}
+
+void putPixels(SDL_Surface *surface, const std::vector<Uint8> &bytes)
+{
+    SDL_LockSurface(surface);
+    std::memcpy(surface->pixels, bytes.data(), size_t(surface->pitch) * size_t(surface->h));
+    SDL_UnlockSurface(surface);
+}
+
+}  // namespace
+
+std::string drawsAlike(SDL_Surface *dest, const std::function<void()> &ours, const std::function<void()> &theirs,
+                       long *oursBlits)
+{
+    const std::vector<Uint8> kept = pixelsOf(dest);
+    // The same noise every time, made once.
+    static std::vector<Uint8> noise;
+    if (noise.size() < kept.size()) {
+        Uint32 seed = 2463534242u;
+        noise.resize(kept.size());
+        for (Uint8 &b : noise) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            b = Uint8(seed >> 11);
+        }
+    }
+
+    putPixels(dest, noise);
+    const long before = blits;
+    ours();
+    if (oursBlits)
+        *oursBlits = blits - before;
+    const std::vector<Uint8> a = pixelsOf(dest);
+    putPixels(dest, noise);
+    theirs();
+    const std::vector<Uint8> b = pixelsOf(dest);
+    putPixels(dest, kept);
+
+    const int bpp = dest->format->BytesPerPixel;
+    long differ = 0;
+    std::string first;
+    for (int y = 0; y < dest->h; y++) {
+        const size_t row = size_t(y) * size_t(dest->pitch);
+        if (std::memcmp(&a[row], &b[row], size_t(dest->w * bpp)) == 0)
+            continue;
+        for (int x = 0; x < dest->w; x++) {
+            const size_t at = row + size_t(x * bpp);
+            if (std::memcmp(&a[at], &b[at], size_t(bpp)) == 0)
+                continue;
+            if (differ++ == 0) {
+                Uint32 va = 0, vb = 0;
+                std::memcpy(&va, &a[at], size_t(bpp));
+                std::memcpy(&vb, &b[at], size_t(bpp));
+                char text[96];
+                std::snprintf(text, sizeof text, "at %d,%d: ours 0x%x, theirs 0x%x", x, y, va, vb);
+                first = text;
+            }
+        }
+    }
+    return differ == 0 ? "" : first + " (" + std::to_string(differ) + " pixels differ)";
+}
+
 Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b)
 {
     return Uint16(SDL_MapRGB(Surf_Display->format, r, g, b));
@@ -309,6 +385,7 @@ void reset(Uint32 clock)
     flips = 0;
     onFlip = nullptr;
     randCalls = 0;
+    blits = 0;
     musicLoads.clear();
     effectsPlayed = 0;
     effectDigest = 0;
@@ -494,6 +571,7 @@ void __real_SDL_UnlockSurface(SDL_Surface *surface);
 // told apart (sdl12-compat makes blit maps lazily, inside the blit).
 int __wrap_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *from, SDL_Surface *dst, SDL_Rect *to)
 {
+    blits++;
     return library([&] { return __real_SDL_UpperBlit(src, from, dst, to); });
 }
 

@@ -68,6 +68,14 @@ Uint16 displayPixel(int x, int y);
 Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b);
 // The pixel at (x, y) of any 16-bit surface.
 Uint16 surfacePixel(SDL_Surface *surface, int x, int y);
+// SDL_UpperBlit calls since reset(), the program's and the test's alike.
+extern long blits;
+// Draws with `ours` and then with `theirs`, each over the same noise on
+// `dest`, and puts `dest` back as it was. Returns "" when every pixel
+// agrees, else where the first one differs and how many do. `oursBlits`,
+// when given, gets the SDL blits that `ours` made.
+std::string drawsAlike(SDL_Surface *dest, const std::function<void()> &ours, const std::function<void()> &theirs,
+                       long *oursBlits = nullptr);
 
 // ---- rand() --------------------------------------------------------------------
 // Values fed here are returned by the next calls of rand(), in order; once

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -294,6 +295,123 @@ TEST_F(FloodFill, SeedsAreTakenLastInFirstOutLeftBeforeRight)
     EXPECT_EQ(stack[1], 10 * 240 + 5);
     EXPECT_EQ(stack[2], 13 * 240 + 5);
     EXPECT_EQ(stack[3], -1) << "the stack grew deeper than two";
+}
+
+// The fill's steps written out plainly, one pixel at a time, on a copy of
+// the mask and a stack of its own: what the tuned fill must paint, count,
+// and leave in the stack's memory, seed for seed.
+struct StepByStepFill {
+    std::vector<Uint16> mask;
+    std::vector<int> points = std::vector<int>(STACK_SIZE, -1);
+    int top = 0;
+    int deepest = 0;
+
+    bool pushPoint(int x, int y)
+    {
+        if (top >= STACK_SIZE - 1)
+            return false;
+        points[++top] = x * SCREEN_H + y;
+        deepest = std::max(deepest, top);
+        return true;
+    }
+    bool popPoint(int &x, int &y)
+    {
+        if (top <= 0)
+            return false;
+        x = points[top] / SCREEN_H;
+        y = points[top] % SCREEN_H;
+        top--;
+        return true;
+    }
+    Uint16 &at(int x, int y) { return mask[y * SCREEN_W + x]; }
+
+    int fill(int x, int y, Uint16 newColour, Uint16 oldColour)
+    {
+        int painted = 0;
+        if (!pushPoint(x, y))
+            return 0;
+        while (popPoint(x, y)) {
+            int y1 = y;
+            while (y1 >= 0 && at(x, y1) == oldColour)
+                y1--;
+            y1++;
+            bool spanLeft = false, spanRight = false;
+            while (y1 < SCREEN_H && at(x, y1) == oldColour) {
+                at(x, y1) = newColour;
+                painted++;
+                if (!spanLeft && x > 0 && at(x - 1, y1) == oldColour) {
+                    if (!pushPoint(x - 1, y1))
+                        return 0;
+                    spanLeft = true;
+                } else if (spanLeft && x > 0 && at(x - 1, y1) != oldColour) {
+                    spanLeft = false;
+                }
+                if (!spanRight && x < SCREEN_W - 1 && at(x + 1, y1) == oldColour) {
+                    if (!pushPoint(x + 1, y1))
+                        return 0;
+                    spanRight = true;
+                } else if (spanRight && x < SCREEN_W - 1 && at(x + 1, y1) != oldColour) {
+                    spanRight = false;
+                }
+                y1++;
+            }
+        }
+        return painted;
+    }
+};
+
+// Masks with the other colours scattered at several densities, and in
+// columns and rows, so that every way a neighbour column can start, go on
+// or end a run of old pixels meets every way the fill walks a column.
+TEST_F(FloodFill, PaintsCountsAndSeedsAsTheStepsOnScatteredMasks)
+{
+    struct Case {
+        const char *name;
+        int barrierInSixteen;   // chance of a pixel not being old
+        int stripes;            // 0: scattered; 1: broken columns; 2: broken rows
+        int x, y;
+    } cases[] = {
+        {"sparse", 2, 0, 160, 120},   {"middling", 4, 0, 37, 201},    {"dense", 5, 0, 300, 11},
+        {"left edge", 3, 0, 0, 100},  {"right edge", 3, 0, 319, 239}, {"broken columns", 3, 1, 101, 50},
+        {"broken rows", 3, 2, 200, 3},
+    };
+    Uint32 seed = 12345u;
+    for (const Case &c : cases) {
+        for (Uint16 oldColour : {colour_hide, colour_reveal}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", old colour " << oldColour);
+            const Uint16 newColour = oldColour == colour_hide ? colour_reveal : colour_hide;
+            const Uint16 others[] = {newColour, colour_track};
+            for (int k = 0; k < MASK_AREA; k++) {
+                seed = seed * 1664525u + 1013904223u;
+                const int px = k % SCREEN_W, py = k / SCREEN_W;
+                bool barrier = int(seed >> 28) < c.barrierInSixteen;
+                if (c.stripes == 1)
+                    barrier = px % 3 == 0 && (seed >> 24) % 8 != 0;
+                if (c.stripes == 2)
+                    barrier = py % 3 == 0 && (seed >> 24) % 8 != 0;
+                pixels[k] = barrier ? others[(seed >> 20) & 1] : oldColour;
+            }
+            put_pixel16(c.x, c.y, oldColour);
+
+            StepByStepFill steps;
+            steps.mask = snapshot();
+            const int expected = steps.fill(c.x, c.y, newColour, oldColour);
+            ASSERT_GT(expected, MASK_AREA / 4) << "the case paints too little to tell fills apart";
+            ASSERT_GT(steps.deepest, 100) << "the case leaves too few seeds to tell orders apart";
+            for (int k = 1; k <= steps.deepest + 1; k++)
+                stack[k] = -1;
+            stackPointer = 0;
+
+            EXPECT_EQ(floodFillScanlineStack(c.x, c.y, newColour, oldColour), expected);
+            EXPECT_EQ(stackPointer, 0);
+            EXPECT_TRUE(snapshot() == steps.mask) << "the painted pixels differ";
+            int slot = 1;
+            while (slot <= steps.deepest + 1 && stack[slot] == steps.points[slot])
+                slot++;
+            EXPECT_GT(slot, steps.deepest + 1)
+                << "stack slot " << slot << " holds " << stack[slot] << ", the steps left " << steps.points[slot];
+        }
+    }
 }
 
 }  // namespace

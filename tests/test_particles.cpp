@@ -168,6 +168,31 @@ TEST_F(Particles, ChannelsFadeByOneAndBlackRetiresInThatUpdate)
     EXPECT_EQ(active_particles, 0);
 }
 
+// Every value of every channel, next to other values in the other two: a
+// channel loses 1 unless it is 0, whatever its neighbours hold.
+TEST_F(Particles, EveryChannelValueFadesByOneAloneAndBesideOthers)
+{
+    const int neighbours[] = {0, 1, 127, 128, 255};
+    for (int channel = 0; channel < 3; channel++) {
+        for (int other : neighbours) {
+            for (int v = 0; v < 256; v++) {
+                int c[3] = {other, other, other};
+                c[channel] = v;
+                if (std::max({c[0], c[1], c[2]}) <= 1)
+                    continue;   // black after this update: retired, tested elsewhere
+                active_particles = 0;
+                place(100, 100, 0, 0.0, Uint8(c[0]), Uint8(c[1]), Uint8(c[2]));
+                UpdateParticles();
+                ASSERT_EQ(active_particles, 1) << "channel " << channel << " value " << v << " beside " << other;
+                const Uint8 got[3] = {particles[0].r, particles[0].g, particles[0].b};
+                for (int k = 0; k < 3; k++)
+                    ASSERT_EQ(got[k], c[k] ? c[k] - 1 : 0)
+                        << "channel " << k << " of " << c[0] << "," << c[1] << "," << c[2];
+            }
+        }
+    }
+}
+
 TEST_F(Particles, RetiresOnlyAtOrPastTheScreenEdge)
 {
     struct Case {
@@ -298,6 +323,40 @@ TEST_F(DrawnParticles, OffsetIsSubtractedAndTruncatedTowardZero)
         if (c.px >= 0)
             expected.emplace_back(c.px, c.py);
         EXPECT_EQ(lit(), expected);
+    }
+}
+
+// The colour is SDL_MapRGB's on each surface's own format, also when
+// surfaces of different layouts take turns.
+TEST_F(DrawnParticles, ColourIsTheMapOfEachSurfaceInTurn)
+{
+    struct Layout {
+        const char *name;
+        Uint32 r, g, b, a;
+    } layouts[] = {
+        {"5-6-5", 0xF800, 0x07E0, 0x001F, 0},
+        {"5-5-5", 0x7C00, 0x03E0, 0x001F, 0},
+        {"4-4-4-4", 0x0F00, 0x00F0, 0x000F, 0xF000},
+        {"5-6-5 again", 0xF800, 0x07E0, 0x001F, 0},
+        {"blue on top", 0x001F, 0x07E0, 0xF800, 0},
+    };
+    const Uint8 colours[][3] = {{200, 50, 50}, {255, 255, 255}, {1, 2, 3}, {7, 8, 9}, {128, 64, 250}};
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(l.name);
+        std::vector<Uint16> pixels(SCREEN_W * SCREEN_H, 0);
+        SDL_Surface *s =
+            SDL_CreateRGBSurfaceFrom(pixels.data(), SCREEN_W, SCREEN_H, 16, SCREEN_W * 2, l.r, l.g, l.b, l.a);
+        ASSERT_NE(s, nullptr);
+        active_particles = 0;
+        int x = 10;
+        for (const auto &c : colours)
+            place(float(x++), 5, 0, 0, c[0], c[1], c[2]);
+        DrawParticles(s, 0, 0);
+        x = 10;
+        for (const auto &c : colours)
+            EXPECT_EQ(pixels[5 * SCREEN_W + x++], Uint16(SDL_MapRGB(s->format, c[0], c[1], c[2])))
+                << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        SDL_FreeSurface(s);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -407,6 +408,8 @@ public:
     long failures = 0;
     std::string firstFailure;
     std::vector<std::pair<long, std::uint64_t>> digests;   // at each checkpoint reached
+    // Runs at every flip, with the state shown, before the player answers.
+    std::function<void(int state)> look;
 
 private:
     void fail(const std::string &what)
@@ -423,6 +426,8 @@ private:
         countWhatHappened(s);
         checkInvariants(s);
         checkMask();
+        if (look)
+            look(s);
         foldDigest();
         assist(s);
         answer(s);
@@ -575,6 +580,22 @@ private:
     std::uint64_t digest = 0;
 };
 
+// The same play as ever, on every SDL and every CPU.
+void expectStoredDigests(const Soak &soak)
+{
+    if (!harness::freshProcess())
+        return;
+    size_t reached = 0;
+    for (const Checkpoint &c : kCheckpoints) {
+        if (soak.frames < c.frame)
+            continue;
+        ASSERT_LT(reached, soak.digests.size());
+        EXPECT_EQ(soak.digests[reached].second, c.digest) << "logic digest at frame " << c.frame;
+        reached++;
+    }
+    EXPECT_GT(reached, 0u) << "the soak was shorter than the first checkpoint";
+}
+
 TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
 {
     Soak soak(soakFrames());
@@ -596,18 +617,57 @@ TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
         EXPECT_GE(soak.quitsToMenu, 3);
         EXPECT_GE(soak.runs, 2);
     }
-    // The same play as ever, on every SDL and every CPU.
-    if (!harness::freshProcess())
-        return;
-    size_t reached = 0;
-    for (const Checkpoint &c : kCheckpoints) {
-        if (soak.frames < c.frame)
-            continue;
-        ASSERT_LT(reached, soak.digests.size());
-        EXPECT_EQ(soak.digests[reached].second, c.digest) << "logic digest at frame " << c.frame;
-        reached++;
-    }
-    EXPECT_GT(reached, 0u) << "the soak was shorter than the first checkpoint";
+    expectStoredDigests(soak);
+}
+
+// Every tenth frame of a level, the level picture and the mask composed in
+// one pass are the pixels of SDL's two blits, on the soak's own masks; every
+// frame of the level-over show, the window of our own is the blit's.
+TEST(SoakScreens, ComposedScreenIsTheBlitsPixelForPixel)
+{
+    Soak soak(soakFrames());
+    long screens = 0, windows = 0, blitted = 0;
+    std::string firstDifference;
+    soak.look = [&](int s) {
+        if (!Surf_Background || !Surf_Reveal)
+            return;
+        std::string difference;
+        long made = 0;
+        if ((s == STATE_PLAYING || s == STATE_LEVEL_START) && flips % 10 == 0) {
+            difference = drawsAlike(
+                Surf_Display, [] { DrawRevealed(Surf_Display, Surf_Background, Surf_Reveal); },
+                [] {
+                    SDL_UpperBlit(Surf_Background, nullptr, Surf_Display, nullptr);
+                    SDL_UpperBlit(Surf_Reveal, nullptr, Surf_Display, nullptr);
+                },
+                &made);
+            screens++;
+        } else if (s == STATE_LEVEL_OVER) {
+            const int top = int(backy);
+            difference = drawsAlike(
+                Surf_Display, [top] { DrawPictureWindow(Surf_Display, Surf_Background, top); },
+                [top] {
+                    SDL_Rect window = {0, Sint16(top), SCREEN_W, SCREEN_H};
+                    SDL_Rect to = {0, 0, 0, 0};
+                    SDL_UpperBlit(Surf_Background, &window, Surf_Display, &to);
+                },
+                &made);
+            windows++;
+        }
+        blitted += made;
+        if (!difference.empty() && firstDifference.empty())
+            firstDifference = "frame " + std::to_string(flips) + " state " + std::to_string(s) + ": " + difference;
+    };
+    soak.run();
+    std::printf("soak screens: %ld play screens and %ld show windows compared\n", screens, windows);
+
+    EXPECT_EQ(soak.failures, 0) << soak.firstFailure;
+    EXPECT_EQ(firstDifference, "");
+    EXPECT_EQ(blitted, 0) << "the game's own surfaces took the blits";
+    EXPECT_GE(screens, soak.frames / 20);
+    EXPECT_GE(windows, soak.levelsWon * 100);
+    // Looking changes nothing the game does.
+    expectStoredDigests(soak);
 }
 
 // The watch itself: an allocation of the game's own is counted as one even
