@@ -8,9 +8,11 @@ namespace pic {
 
 namespace {
 
+constexpr int DESIGN_ROWS = 7;
+
 struct Glyph {
     char ch;
-    const char *rows[7];
+    const char *rows[DESIGN_ROWS];
 };
 
 const Glyph GLYPHS[] = {
@@ -82,17 +84,24 @@ struct Bits {
     bool at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && v[size_t(y) * w + x]; }
 };
 
+// The ink of a design's rows, as wide as they are.
+Bits fromRows(const char *const rows[DESIGN_ROWS])
+{
+    const int w = int(std::strlen(rows[0]));
+    Bits b{w, DESIGN_ROWS, std::vector<uint8_t>(size_t(w) * DESIGN_ROWS, 0)};
+    for (int y = 0; y < DESIGN_ROWS; ++y)
+        for (int x = 0; x < w; ++x)
+            b.v[size_t(y) * w + x] = rows[y][x] == '#';
+    return b;
+}
+
 Bits fromGlyph(char ch)
 {
-    Bits b{5, 7, std::vector<uint8_t>(35, 0)};
     const char *const *rows = GLYPHS[0].rows;   // unknown characters stay blank
     for (const Glyph &g : GLYPHS)
         if (g.ch == ch)
             rows = g.rows;
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 5; ++x)
-            b.v[size_t(y) * 5 + x] = rows[y][x] == '#';
-    return b;
+    return fromRows(rows);
 }
 
 // EPX / Scale2x: doubles the glyph and rounds its diagonals and corners.
@@ -178,25 +187,15 @@ namespace {
 
 // Seven rows leave no room for W's middle stroke between two bold stems, so
 // the labels draw it a little wider, as bold type of its own.
-struct WideGlyph {
-    char ch;
-    const char *rows[7];
-};
-const WideGlyph LABEL_WIDE[] = {
+const Glyph LABEL_WIDE[] = {
     {'W', {"##....##", "##....##", "##....##", "##.##.##", "##.##.##", "########", ".##..##."}},
 };
 
 Bits labelGlyph(char ch)
 {
-    for (const WideGlyph &g : LABEL_WIDE)
-        if (g.ch == ch) {
-            int w = int(std::strlen(g.rows[0]));
-            Bits b{w, 7, std::vector<uint8_t>(size_t(w) * 7, 0)};
-            for (int y = 0; y < 7; ++y)
-                for (int x = 0; x < w; ++x)
-                    b.v[size_t(y) * w + x] = g.rows[y][x] == '#';
-            return b;
-        }
+    for (const Glyph &g : LABEL_WIDE)
+        if (g.ch == ch)
+            return fromRows(g.rows);
     return embolden(fromGlyph(ch), true);
 }
 

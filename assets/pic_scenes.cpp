@@ -26,6 +26,45 @@ Rgb lift(Rgb c, Rgb floor)
     return {std::max(c.r, floor.r), std::max(c.g, floor.g), std::max(c.b, floor.b)};
 }
 
+// Every pixel of the scene lifted above the floor.
+void liftAll(Canvas &c, Rgb floor)
+{
+    for (Rgb &p : c.px)
+        p = lift(p, floor);
+}
+
+// A scene whose top `rows` rows are sky(x, y).
+Canvas sceneUnder(Rgb (*sky)(int x, int y), int rows)
+{
+    Canvas c(SCENE_W, SCENE_H, Rgb{0, 0, 0}, true);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < SCENE_W; ++x)
+            c.at(x, y) = sky(x, y);
+    return c;
+}
+
+// How much of pixel (x, y) inside(px, py) covers, from 4x4 sample points, so
+// small shapes get smooth edges.
+template <class Inside>
+float coverage(Inside inside, int x, int y)
+{
+    float k = 0;
+    for (int s = 0; s < 16; ++s)
+        k += inside(x + (s % 4 + 0.5f) / 4, y + (s / 4 + 0.5f) / 4) / 16.0f;
+    return k;
+}
+
+// How much of pixel (x, y) lies below the ridge top(x), from four
+// sub-columns, so a ridge has no stair steps.
+template <class Top>
+float belowRidge(Top top, int x, int y)
+{
+    float k = 0;
+    for (int s = 0; s < 4; ++s)
+        k += clamp01(y + 1 - top(x + (s + 0.5f) / 4)) / 4;
+    return k;
+}
+
 void stars(Canvas &c, uint32_t seed, int count, int yMax, float bright)
 {
     Rng rng(seed);
@@ -139,8 +178,7 @@ void eveningSun(Canvas &c)
         }
 }
 
-// Misty far hills, then two dark wooded headlands with sunlit rims. The
-// ridges are sampled at quarter pixels so their edges are smooth.
+// Misty far hills, then two dark wooded headlands with sunlit rims.
 void headlands(Canvas &c)
 {
     auto farTop = [](float x) { return 128 + 34 * fbm(x / 60.0f, 0.5f, 5, 21); };
@@ -152,12 +190,7 @@ void headlands(Canvas &c)
     };
     for (int x = 0; x < SCENE_W; ++x)
         for (int y = 100; y < SEA_HORIZON; ++y) {
-            float farCover = 0, nearCover = 0;
-            for (int s = 0; s < 4; ++s) {
-                float sx = x + (s + 0.5f) / 4;
-                farCover += clamp01(y + 1 - farTop(sx)) / 4;
-                nearCover += clamp01(y + 1 - nearTop(sx)) / 4;
-            }
+            float farCover = belowRidge(farTop, x, y), nearCover = belowRidge(nearTop, x, y);
             float t = (y - farTop(x + 0.5f)) / (SEA_HORIZON - farTop(x + 0.5f) + 1);
             Rgb mist = mix(Rgb{206, 222, 200}, Rgb{236, 236, 208}, clamp01(t));
             mist = mix(mist, Rgb{255, 240, 200}, std::exp(-std::max(t, 0.0f) * 30) * 0.6f);
@@ -197,7 +230,7 @@ void greenSea(Canvas &c)
 }
 
 // A gull seen from afar: two tapering wings that rise from the body and
-// droop at their tips, drawn with sub-pixel coverage.
+// droop at their tips.
 void gull(Canvas &c, float cx, float cy, float span, float lift)
 {
     auto inside = [&](float x, float y) {
@@ -210,9 +243,7 @@ void gull(Canvas &c, float cx, float cy, float span, float lift)
     };
     for (int y = int(cy - span); y <= int(cy + span); ++y)
         for (int x = int(cx - span - 1); x <= int(cx + span + 1); ++x) {
-            float k = 0;
-            for (int s = 0; s < 16; ++s)
-                k += inside(x + (s % 4 + 0.5f) / 4, y + (s / 4 + 0.5f) / 4) / 16.0f;
+            float k = coverage(inside, x, y);
             if (k > 0 && x >= 0 && y >= 0 && x < c.w && y < c.h)
                 c.at(x, y) = mix(c.at(x, y), Rgb{58, 52, 66}, k);
         }
@@ -234,17 +265,10 @@ void sailboat(Canvas &c, float x, float y)
     };
     for (int py = int(y) - 17; py <= int(y) + 1; ++py)
         for (int px = int(x) - 8; px <= int(x) + 8; ++px) {
-            float k[3] = {0, 0, 0};
-            for (int s = 0; s < 16; ++s) {
-                float sx = px + (s % 4 + 0.5f) / 4, sy = py + (s / 4 + 0.5f) / 4;
-                k[0] += hull(sx, sy) / 16.0f;
-                k[1] += sail(sx, sy) / 16.0f;
-                k[2] += jib(sx, sy) / 16.0f;
-            }
             Rgb &p = c.at(px, py);
-            p = mix(p, Rgb{255, 250, 236}, k[1]);
-            p = mix(p, Rgb{236, 222, 200}, k[2]);
-            p = mix(p, Rgb{40, 44, 52}, k[0]);
+            p = mix(p, Rgb{255, 250, 236}, coverage(sail, px, py));
+            p = mix(p, Rgb{236, 222, 200}, coverage(jib, px, py));
+            p = mix(p, Rgb{40, 44, 52}, coverage(hull, px, py));
         }
 }
 
@@ -252,10 +276,7 @@ void sailboat(Canvas &c, float x, float y)
 
 Canvas drawSunsetSea()
 {
-    Canvas c(SCENE_W, SCENE_H, Rgb{0, 0, 0}, true);
-    for (int y = 0; y < SEA_HORIZON; ++y)
-        for (int x = 0; x < SCENE_W; ++x)
-            c.at(x, y) = eveningSky(x, y);
+    Canvas c = sceneUnder(eveningSky, SEA_HORIZON);
     eveningSun(c);
     headlands(c);
     greenSea(c);
@@ -379,15 +400,11 @@ void moon(Canvas &c, float cx, float cy, float r)
 
 Canvas drawNebula()
 {
-    Canvas c(SCENE_W, SCENE_H, Rgb{0, 0, 0}, true);
-    for (int y = 0; y < SCENE_H; ++y)
-        for (int x = 0; x < SCENE_W; ++x)
-            c.at(x, y) = nebulaGas(x, y);
+    Canvas c = sceneUnder(nebulaGas, SCENE_H);
     stars(c, 61, 420, SCENE_H, 1.0f);
     ringedPlanet(c);
     moon(c, 238, 62, 10);
-    for (Rgb &p : c.px)
-        p = lift(p, Rgb{14, 48, 58});
+    liftAll(c, Rgb{14, 48, 58});
     return c;
 }
 
@@ -439,16 +456,13 @@ void crescentMoon(Canvas &c)
         }
 }
 
-// Hills behind the city; each column is covered by the fraction of four
-// sub-columns below the ridge, so the ridge has no stair steps.
+// Hills behind the city.
 void hillsBehind(Canvas &c)
 {
     auto ridge = [](float x) { return 128 + 30 * fbm(x / 80.0f, 7.5f, 5, 75) - 16 * std::sin(x / 90.0f); };
     for (int x = 0; x < SCENE_W; ++x)
         for (int y = 80; y < WATERLINE; ++y) {
-            float k = 0;
-            for (int s = 0; s < 4; ++s)
-                k += clamp01(y + 1 - ridge(x + (s + 0.5f) / 4)) / 4;
+            float k = belowRidge(ridge, x, y);
             if (k <= 0)
                 continue;
             float below = y - ridge(x + 0.5f);
@@ -522,9 +536,7 @@ void drawTower(Canvas &c, const Tower &t)
         for (int x = int(t.x) - 1; x <= int(t.x + t.w); ++x) {
             if (x < 0 || y < 0 || x >= c.w)
                 continue;
-            float k = 0;
-            for (int s = 0; s < 16; ++s)
-                k += inTower(t, x + (s % 4 + 0.5f) / 4, y + (s / 4 + 0.5f) / 4) / 16.0f;
+            float k = coverage([&t](float px, float py) { return inTower(t, px, py); }, x, y);
             if (k > 0)
                 c.at(x, y) = mix(c.at(x, y), towerWall(t, x, y), k);
         }
@@ -574,17 +586,13 @@ void harbour(Canvas &c)
 
 Canvas drawNightCity()
 {
-    Canvas c(SCENE_W, SCENE_H, Rgb{0, 0, 0}, true);
-    for (int y = 0; y < WATERLINE; ++y)
-        for (int x = 0; x < SCENE_W; ++x)
-            c.at(x, y) = auroraSky(x, y);
+    Canvas c = sceneUnder(auroraSky, WATERLINE);
     stars(c, 81, 160, 120, 0.8f);
     crescentMoon(c);
     hillsBehind(c);
     skyline(c);
     harbour(c);
-    for (Rgb &p : c.px)
-        p = lift(p, Rgb{22, 46, 66});
+    liftAll(c, Rgb{22, 46, 66});
     return c;
 }
 

@@ -66,6 +66,18 @@ void saturate(std::vector<float> &x, double drive)
         v = float(std::tanh(v / top * (1 + drive)));
 }
 
+// A one-shot drum of `seconds` at C-3, sample i (at t seconds) from
+// at(i, t), its last `tailMs` faded out.
+template <class At>
+Sample drum(const char *name, int volume, double seconds, double tailMs, At at)
+{
+    std::vector<float> x;
+    for (int i = 0; i < int(seconds * kDrumRate); ++i)
+        x.push_back(float(at(i, i / kDrumRate)));
+    fadeTail(x, ms(kDrumRate, tailMs));
+    return finish(name, x, volume);
+}
+
 } // namespace
 
 Sample pulseLead(const char *name, int n, int volume, double width)
@@ -168,12 +180,9 @@ Sample bell(const char *name, int n, int volume)
 
 Sample kick(const char *name, int volume, const KickShape &k)
 {
-    const double len = std::fmin(0.5, 5 * k.decay + 0.05);
-    std::vector<float> x;
     Rng rng(0x4b1c4u);
     double ph = 0;
-    for (int i = 0; i < int(len * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, std::fmin(0.5, 5 * k.decay + 0.05), 15, [&](int i, double t) {
         double f = k.lowHz + (k.highHz - k.lowHz) * std::exp(-t / k.sweep);
         double v = std::sin(ph);
         if (k.drive > 0)
@@ -182,19 +191,15 @@ Sample kick(const char *name, int volume, const KickShape &k)
         ph += 2 * kPi * f / kDrumRate;
         if (i > 4 && t < 0.004)
             v += k.click * rng.uni() * (1 - t / 0.004);
-        x.push_back(float(v));
-    }
-    fadeTail(x, ms(kDrumRate, 15));
-    return finish(name, x, volume);
+        return v;
+    });
 }
 
 Sample snare(const char *name, int volume, const SnareShape &s)
 {
-    std::vector<float> x;
     Rng rng(s.seed);
     double lp = 0, ph1 = 0, ph2 = 0, prev = 0;
-    for (int i = 0; i < int(s.length * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, s.length, 20, [&](int i, double t) {
         double w = rng.uni();
         lp += (0.25 + 0.5 * s.bright) * (w - lp);
         double fizz = w - prev;
@@ -204,21 +209,17 @@ Sample snare(const char *name, int volume, const SnareShape &s)
         ph1 += 2 * kPi * s.toneHz / kDrumRate;
         ph2 += 2 * kPi * s.toneHz * 1.74 / kDrumRate;
         double attack = std::fmin(1.0, i / 6.0);
-        x.push_back(float((0.9 * noise + s.body * body) * attack));
-    }
-    fadeTail(x, ms(kDrumRate, 20));
-    return finish(name, x, volume);
+        return (0.9 * noise + s.body * body) * attack;
+    });
 }
 
 Sample hat(const char *name, int volume, double length, double metal, uint32_t seed)
 {
     // The six detuned squares of the classic analog hat.
     static const double partials[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
-    std::vector<float> x;
     Rng rng(seed);
     double prev = 0, prevMix = 0;
-    for (int i = 0; i < int(length * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, length, 8, [&](int i, double t) {
         double w = rng.uni();
         double hp = w - prev; // the bright, metallic half of the noise
         prev = w;
@@ -229,89 +230,69 @@ Sample hat(const char *name, int volume, double length, double metal, uint32_t s
         double edge = mix - 0.7 * prevMix;
         prevMix = mix;
         double attack = std::fmin(1.0, i / 4.0);
-        x.push_back(float(edge * std::exp(-t / (length * 0.3)) * attack));
-    }
-    fadeTail(x, ms(kDrumRate, 8));
-    return finish(name, x, volume);
+        return edge * std::exp(-t / (length * 0.3)) * attack;
+    });
 }
 
 Sample clap(const char *name, int volume, uint32_t seed)
 {
-    std::vector<float> x;
     Rng rng(seed);
     double bp = 0, lp = 0;
-    for (int i = 0; i < int(0.25 * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, 0.25, 20, [&](int, double t) {
         double w = rng.uni();
         lp += 0.45 * (w - lp);
         bp = lp - bp * 0.3;
         // Three hands a hair apart, then the room.
         double env = t < 0.03 ? std::exp(-std::fmod(t, 0.01) / 0.003) : std::exp(-(t - 0.03) / 0.06);
-        x.push_back(float(bp * env));
-    }
-    fadeTail(x, ms(kDrumRate, 20));
-    return finish(name, x, volume);
+        return bp * env;
+    });
 }
 
 Sample tom(const char *name, int volume, double hz)
 {
-    std::vector<float> x;
     double ph = 0;
-    for (int i = 0; i < int(0.36 * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, 0.36, 15, [&](int, double t) {
         double f = hz + hz * 0.6 * std::exp(-t / 0.05);
-        x.push_back(float(std::sin(ph) * std::exp(-t / 0.12)));
+        double v = std::sin(ph) * std::exp(-t / 0.12);
         ph += 2 * kPi * f / kDrumRate;
-    }
-    fadeTail(x, ms(kDrumRate, 15));
-    return finish(name, x, volume);
+        return v;
+    });
 }
 
 Sample brush(const char *name, int volume, double length, uint32_t seed)
 {
-    std::vector<float> x;
     Rng rng(seed);
     double lp = 0, prev = 0;
-    for (int i = 0; i < int(length * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, length, 20, [&](int, double t) {
         double w = rng.uni();
         lp += 0.5 * (w - lp);
         double hp = lp - prev;
         prev = lp;
         double env = std::sin(kPi / 2 * std::fmin(1.0, t / 0.025)) * std::exp(-t / (length * 0.35));
-        x.push_back(float((0.7 * hp + 0.3 * lp) * env));
-    }
-    fadeTail(x, ms(kDrumRate, 20));
-    return finish(name, x, volume);
+        return (0.7 * hp + 0.3 * lp) * env;
+    });
 }
 
 Sample chipKick(const char *name, int volume)
 {
-    std::vector<float> x;
     double ph = 0;
-    for (int i = 0; i < int(0.16 * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, 0.16, 10, [&](int, double t) {
         double f = 55 + 400 * std::exp(-t / 0.018);
-        x.push_back(float((std::fmod(ph, 1.0) < 0.5 ? 1 : -1) * std::exp(-t / 0.06)));
+        double v = (std::fmod(ph, 1.0) < 0.5 ? 1 : -1) * std::exp(-t / 0.06);
         ph += f / kDrumRate;
-    }
-    fadeTail(x, ms(kDrumRate, 10));
-    return finish(name, x, volume);
+        return v;
+    });
 }
 
 Sample chipNoise(const char *name, int volume, double length, int hold, uint32_t seed)
 {
-    std::vector<float> x;
     Rng rng(seed);
     float held = 0;
-    for (int i = 0; i < int(length * kDrumRate); ++i) {
-        double t = i / kDrumRate;
+    return drum(name, volume, length, 6, [&](int i, double t) {
         if (i % hold == 0)
             held = rng.next() & 0x10000 ? 1.0f : -1.0f;
-        x.push_back(held * float(std::exp(-t / (length * 0.3))));
-    }
-    fadeTail(x, ms(kDrumRate, 6));
-    return finish(name, x, volume);
+        return held * float(std::exp(-t / (length * 0.3)));
+    });
 }
 
 } // namespace snd

@@ -21,15 +21,49 @@ struct Section {
     int level;
 };
 
-// What plays a tune's sections: its lead, bass and kit, and how its fourth
-// channel reads a section's `comp`.
+// How a tune's fourth channel reads a section's `comp`.
+using Comp = std::function<void(Pattern &, const Section &)>;
+
+// What plays a tune's sections: its lead, bass and kit, and its fourth channel.
 struct Band {
     Voice lead, bass;
     int drumCh;
     std::vector<Hit> kit;
     const char *bassLow;
-    std::function<void(Pattern &, const Section &)> comp;
+    Comp comp;
 };
+
+// The kit every tune starts from: kick; snare, its ghost note at `ghost`
+// volume and its roll; a closed hat and an open one unless `open` is Ins{};
+// hats at `hatVolume` (0: their own).
+std::vector<Hit> kit(Ins kick, Ins snare, int ghost, Ins hat, Ins open = {}, int hatVolume = 0)
+{
+    const int c3 = note("C-3");
+    std::vector<Hit> k = {{'k', kick, c3, 0},     {'s', snare, c3, 0},
+                          {'g', snare, c3, ghost}, {'r', snare, c3, 0},
+                          {'h', hat, c3, hatVolume}};
+    if (open.n)
+        k.push_back({'o', open, c3, hatVolume});
+    return k;
+}
+
+// Arpeggios of each section's chords on `v`, in the section's comp rhythm.
+Comp arpsOn(Voice v, const char *lo)
+{
+    return [v, lo](Pattern &p, const Section &x) { arps(p, v, x.chords, x.comp, lo); };
+}
+
+// Where a section's comp says "echo", channel `to` echoes channel `from`
+// `rows` later on `echoIns`; elsewhere it plays `other`.
+Comp echoOr(const Song &s, int from, int to, int rows, Ins echoIns, Comp other)
+{
+    return [&s, from, to, rows, echoIns, other](Pattern &p, const Section &x) {
+        if (std::string(x.comp) == "echo")
+            echo(s, p, from, to, rows, echoIns);
+        else
+            other(p, x);
+    };
+}
 
 // A melody that must fill its pattern exactly.
 void melody(Pattern &p, const Voice &v, const char *tokens)
@@ -38,11 +72,15 @@ void melody(Pattern &p, const Voice &v, const char *tokens)
         fail(std::string("melody does not fill 64 rows: ") + tokens);
 }
 
-// Writes the sections as patterns 0.., after the opening row's set-up.
+// Writes the sections as patterns 0.., after the opening row's set-up, and
+// plays each once in that order unless the tune orders them afresh.
 void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo,
              const int pan[kChannels], int tempoCh, int speed = 6, int speedCh = -1)
 {
     s.patterns.assign(secs.size(), Pattern{});
+    s.order.clear();
+    for (int i = 0; i < int(secs.size()); ++i)
+        s.order.push_back(i);
     songStart(s.patterns[0], tempo, pan, tempoCh, speed, speedCh);
     for (size_t i = 0; i < secs.size(); ++i) {
         Pattern &p = s.patterns[i];
@@ -79,28 +117,15 @@ Song titleTune()
     Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
     Ins bassIns = s.add(sawBass("bass", 64, 50, false, 0.8));
     Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.4));
-    Sample echoSample = pulseLead("lead echo", 32, 40, 0.4);
-    Ins echoIns = s.add(echoSample);
+    Ins echoIns = s.add(pulseLead("lead echo", 32, 40, 0.4));
     Ins arpIns = s.add(shaped("arp", 16, 38, squareHarm, 7, 10, 1.6));
 
-    const int c3 = note("C-3");
     Band b{{LEAD, leadIns},
            {BASS, bassIns},
            DRUMS,
-           {{'k', kickIns, c3, 0},
-            {'s', snareIns, c3, 0},
-            {'g', snareIns, c3, 18},
-            {'r', snareIns, c3, 0},
-            {'h', hatIns, c3, 30},
-            {'o', openIns, c3, 30}},
+           kit(kickIns, snareIns, 18, hatIns, openIns, 30),
            "E-1",
-           {}};
-    b.comp = [&](Pattern &p, const Section &x) {
-        if (std::string(x.comp) == "echo")
-            echo(s, p, LEAD, COMP, 3, echoIns);
-        else
-            arps(p, Voice{COMP, arpIns}, x.chords, x.comp, "E-2");
-    };
+           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "E-2"))};
 
     const char *hook = "E3/2 B2 E3 F#3 G3/4 F#3/2 E3 | D3/2 E3 C3/4 G2/4 ~C3/2 D3 |"
                        "D3/2 A2 D3 E3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 D#3/4";
@@ -141,8 +166,6 @@ Song titleTune()
          "x...............x.......x.x.x.x.", "x...............", 64},
     };
     arrange(s, b, secs, 125, pan, LEAD);
-    for (int i = 0; i < int(secs.size()); ++i)
-        s.order.push_back(i);
     fitLoop(s);
     return s;
 }
@@ -167,24 +190,12 @@ Song beyondTune()
     Ins echoIns = s.add(chorus("saw echo", 32, 36, sawHarm, 5, 0, 1.2));
     Ins pluckIns = s.add(shaped("pluck", 32, 40, sawHarm, 10, 24, 3.0));
 
-    const int c3 = note("C-3");
     Band b{{LEAD, leadIns},
            {BASS, bassIns},
            DRUMS,
-           {{'k', kickIns, c3, 0},
-            {'s', clapIns, c3, 0},
-            {'g', clapIns, c3, 20},
-            {'r', clapIns, c3, 0},
-            {'h', hatIns, c3, 0},
-            {'o', openIns, c3, 0}},
+           kit(kickIns, clapIns, 20, hatIns, openIns),
            "D-1",
-           {}};
-    b.comp = [&](Pattern &p, const Section &x) {
-        if (std::string(x.comp) == "echo")
-            echo(s, p, LEAD, COMP, 3, echoIns);
-        else
-            arps(p, Voice{COMP, pluckIns}, x.chords, x.comp, "D-2");
-    };
+           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, pluckIns}, "D-2"))};
 
     const char *verse1 = "D3/3 D3/3 F3/2 A3/4 G3/2 F3/2 | F3/3 F3/3 D3/2 Bb2/4 C3/2 D3/2 |"
                          "E3/3 E3/3 G3/2 C3/4 D3/2 E3/2 | C#3/6 E3/2 ~A3/8";
@@ -250,22 +261,13 @@ Song spaceTune()
     Ins leadIns = s.add(shaped("square", 32, 64, squareHarm, 7, 10, 1.6));
     Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 2.0));
 
-    const int c3 = note("C-3");
     // Soft releases keep the bounce from going choppy.
     Band b{{LEAD, leadIns, -1, 0x23, 0x30, 0x08},
            {BASS, bassIns, -1, 0x42, 0x30, 0x06},
            DRUMS,
-           {{'k', kickIns, c3, 0},
-            {'s', snareIns, c3, 0},
-            {'g', snareIns, c3, 16},
-            {'r', snareIns, c3, 0},
-            {'h', hatIns, c3, 0},
-            {'o', openIns, c3, 0}},
+           kit(kickIns, snareIns, 16, hatIns, openIns),
            "F-1",
-           {}};
-    b.comp = [&](Pattern &p, const Section &x) {
-        arps(p, Voice{COMP, stabIns, -1, 0x42, 0x30, 0x04}, x.chords, x.comp, "F-2");
-    };
+           arpsOn({COMP, stabIns, -1, 0x42, 0x30, 0x04}, "F-2")};
 
     const char *tune1 = "C3/2. F3/2. A3/2. F3/2. C3/2. F3/2. A3/4 |"
                         "G3/2. F3/2. E3/2. D3/2. E3/2. F3/2. D3/4 |"
@@ -334,27 +336,19 @@ Song enigmaTune()
     Ins echoIns = s.add(pulseLead("lead echo", 32, 34, 0.46));
     Ins padIns = s.add(chorus("pad", 64, 40, triangleHarm, 9, 24));
 
-    const int c3 = note("C-3");
+    std::vector<Hit> drumKit = kit(kickIns, snareIns, 16, hatIns);
+    // Toms high, mid and low for the fills.
+    drumKit.insert(drumKit.end(), {{'t', tomIns, note("C-3"), 0},
+                                   {'m', tomIns, note("G-2"), 0},
+                                   {'l', tomIns, note("D-2"), 0}});
+    const Voice pad{COMP, padIns, -1, 0};
     Band b{{LEAD, leadIns, -1, 0x43, 0x18},
            {BASS, bassIns},
            DRUMS,
-           {{'k', kickIns, c3, 0},
-            {'s', snareIns, c3, 0},
-            {'g', snareIns, c3, 16},
-            {'r', snareIns, c3, 0},
-            {'h', hatIns, c3, 0},
-            // Toms high, mid and low for the fills.
-            {'t', tomIns, c3, 0},
-            {'m', tomIns, note("G-2"), 0},
-            {'l', tomIns, note("D-2"), 0}},
+           drumKit,
            "G-1",
-           {}};
-    b.comp = [&](Pattern &p, const Section &x) {
-        if (std::string(x.comp) == "echo")
-            echo(s, p, LEAD, COMP, 4, echoIns);
-        else
-            melody(p, Voice{COMP, padIns, -1, 0}, x.comp);
-    };
+           echoOr(s, LEAD, COMP, 4, echoIns,
+                  [pad](Pattern &p, const Section &x) { melody(p, pad, x.comp); })};
 
     const char *theme1 = "G2/8 ~Ab2/4 G2/4 | Eb3/12 D3/4 | Db3/8 C3/4 Ab2/4 | G2/16";
     const char *theme2 = "C3/8 Eb3/4 C3/4 | Ab2/8 F2/4 Ab2/4 | B2/8 D3/4 F3/4 | Ab3/8 ~G3/8";
@@ -387,8 +381,6 @@ Song enigmaTune()
          "Eb2/16 | F2/16 | Eb2/16 | D2/8 B1/8", 64},
     };
     arrange(s, b, secs, 112, pan, LEAD);
-    for (int i = 0; i < int(secs.size()); ++i)
-        s.order.push_back(i);
     fitLoop(s);
     return s;
 }
@@ -413,24 +405,12 @@ Song stardustTune()
     Ins echoIns = s.add(shaped("lead echo", 32, 24, squareHarm, 5, 10, 1.6));
     Ins arpIns = s.add(shaped("arp", 16, 26, squareHarm, 6, 4, 1.3));
 
-    const int c3 = note("C-3");
     Band b{{LEAD, leadIns, -1, 0x53},
            {BASS, bassIns},
            DRUMS,
-           {{'k', kickIns, c3, 0},
-            {'s', snareIns, c3, 0},
-            {'g', snareIns, c3, 18},
-            {'r', snareIns, c3, 0},
-            {'h', hatIns, c3, 0},
-            {'o', openIns, c3, 0}},
+           kit(kickIns, snareIns, 18, hatIns, openIns),
            "F#1",
-           {}};
-    b.comp = [&](Pattern &p, const Section &x) {
-        if (std::string(x.comp) == "echo")
-            echo(s, p, LEAD, COMP, 3, echoIns);
-        else
-            arps(p, Voice{COMP, arpIns}, x.chords, x.comp, "B-1");
-    };
+           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "B-1"))};
 
     const char *theme1 = "F#3/2 B2 D3 F#3 B3/4 A3/2 F#3/2 | G3/2 D3 B2 D3 G3/4 F#3/2 E3/2 |"
                          "F#3/2 D3 A2 D3 F#3/4 E3/2 D3/2 | E3/2 C#3 A2 C#3 E3/4 A3/4";
@@ -502,18 +482,15 @@ Song elysiumTune()
     Ins fluteIns = s.add(shaped("flute", 32, 56, fluteHarm, 3, 10, 0.0));
     Ins bellIns = s.add(bell("bell", 32, 36));
 
-    const int c3 = note("C-3");
+    const std::vector<int> shape = {0, 2, 3, 4, 5, 4, 3, 2};
     Band b{{LEAD, fluteIns, -1, 0x32},
            {BASS, bassIns},
            DRUMS,
-           {{'k', kickIns, c3, 0}, {'s', brushIns, c3, 0}, {'g', brushIns, c3, 20},
-            {'h', hatIns, c3, 0}},
+           kit(kickIns, brushIns, 20, hatIns),
            "Eb1",
-           {}};
-    const std::vector<int> shape = {0, 2, 3, 4, 5, 4, 3, 2};
-    b.comp = [&](Pattern &p, const Section &x) {
-        broken(p, Voice{COMP, bellIns}, x.chords, x.comp, "Eb1", shape);
-    };
+           [&](Pattern &p, const Section &x) {
+               broken(p, Voice{COMP, bellIns}, x.chords, x.comp, "Eb1", shape);
+           }};
 
     const char *brushes = "k...h...s...h.h. k...h.......h...";
     std::vector<Section> secs = {
@@ -534,8 +511,6 @@ Song elysiumTune()
          brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
     };
     arrange(s, b, secs, 100, pan, LEAD);
-    for (int i = 0; i < int(secs.size()); ++i)
-        s.order.push_back(i);
     fitLoop(s);
     return s;
 }

@@ -85,40 +85,47 @@ int loneKeyPixels(const SDL_Surface *s, SDL_Rect r, Uint16 k)
     return n;
 }
 
+// The 4-connected regions of the cells of a w x h grid where open(x, y):
+// each open cell holds its region's number, counted from 1 in reading order,
+// and every other cell 0. Around a grid with an open ring, region 1 is the
+// outside.
+template <class Open>
+std::vector<int> regions(int w, int h, Open open)
+{
+    std::vector<int> id(size_t(w) * h, 0);
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (id[size_t(y) * w + x] || !open(x, y))
+                continue;
+            id[size_t(y) * w + x] = ++n;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            while (!todo.empty()) {
+                auto [cx, cy] = todo.back();
+                todo.pop_back();
+                const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto &d : step) {
+                    int nx = cx + d[0], ny = cy + d[1];
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || id[size_t(ny) * w + nx] || !open(nx, ny))
+                        continue;
+                    id[size_t(ny) * w + nx] = n;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+    return id;
+}
+
 // Key pixels that the key around the rectangle cannot reach: in a shape drawn
 // without holes, places where visible colours collapsed onto the key.
 int enclosedKeyPixels(const SDL_Surface *s, SDL_Rect r, Uint16 k)
 {
-    std::vector<char> reached(size_t(r.w) * r.h, 0);
-    std::vector<std::pair<int, int>> todo;
-    auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= r.w || y >= r.h || reached[size_t(y) * r.w + x] ||
-            pixel(s, r.x + x, r.y + y) != k)
-            return;
-        reached[size_t(y) * r.w + x] = 1;
-        todo.push_back({x, y});
+    // The rectangle with a ring of key around it.
+    auto key = [&](int x, int y) {
+        return x == 0 || y == 0 || x > r.w || y > r.h || pixel(s, r.x + x - 1, r.y + y - 1) == k;
     };
-    for (int x = 0; x < r.w; ++x) {
-        visit(x, 0);
-        visit(x, r.h - 1);
-    }
-    for (int y = 0; y < r.h; ++y) {
-        visit(0, y);
-        visit(r.w - 1, y);
-    }
-    while (!todo.empty()) {
-        auto [x, y] = todo.back();
-        todo.pop_back();
-        visit(x + 1, y);
-        visit(x - 1, y);
-        visit(x, y + 1);
-        visit(x, y - 1);
-    }
-    int holes = 0;
-    for (int y = 0; y < r.h; ++y)
-        for (int x = 0; x < r.w; ++x)
-            holes += pixel(s, r.x + x, r.y + y) == k && !reached[size_t(y) * r.w + x];
-    return holes;
+    std::vector<int> id = regions(r.w + 2, r.h + 2, key);
+    return int(std::count_if(id.begin(), id.end(), [](int i) { return i > 1; }));
 }
 
 // Share of pixels that differ between two equal-sized rectangles.
@@ -191,34 +198,13 @@ int strokesInRow(const SDL_Surface *text, int i, Letter l, int row, Uint16 k)
 int counters(const SDL_Surface *text, int i, Letter l, Uint16 k)
 {
     const int w = l.x1 - l.x0 + 3, h = LABEL_H + 2;   // with a free ring around it
-    std::vector<int> mark(size_t(w) * h, 0);
     auto empty = [&](int x, int y) {
         int tx = l.x0 + x - 1, ty = y - 1;
         return tx < l.x0 || tx > l.x1 || ty < 0 || ty >= LABEL_H ||
                !inkAt(text, tx, LABEL_PITCH * i + ty, k);
     };
-    int regions = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (mark[size_t(y) * w + x] || !empty(x, y))
-                continue;
-            ++regions;
-            std::vector<std::pair<int, int>> todo{{x, y}};
-            mark[size_t(y) * w + x] = 1;
-            while (!todo.empty()) {
-                auto [cx, cy] = todo.back();
-                todo.pop_back();
-                const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (const auto &d : step) {
-                    int nx = cx + d[0], ny = cy + d[1];
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || mark[size_t(ny) * w + nx] || !empty(nx, ny))
-                        continue;
-                    mark[size_t(ny) * w + nx] = 1;
-                    todo.push_back({nx, ny});
-                }
-            }
-        }
-    return regions - 1;   // the first region is the outside
+    std::vector<int> id = regions(w, h, empty);
+    return *std::max_element(id.begin(), id.end()) - 1;   // less the outside
 }
 
 struct Colour {

@@ -196,27 +196,6 @@ double rms(const std::vector<double> &x, size_t from, size_t n)
     return std::sqrt(s / double(n));
 }
 
-class TuneFile : public testing::TestWithParam<Tune> {
-protected:
-    std::string path() const { return std::string(GetParam().file); }
-};
-
-TEST_P(TuneFile, LoadsAsAFourChannelSongLongEnoughForItsRole)
-{
-    ModInfo info = parseMod(readFile(path()));
-    ASSERT_TRUE(info.wellFormed) << path();
-    EXPECT_GE(info.seconds, GetParam().minSeconds);
-    EXPECT_GE(info.patterns, GetParam().minPatterns);
-    for (int ch = 0; ch < 4; ++ch)
-        EXPECT_TRUE(info.channelUsed[ch]) << "channel " << ch;
-
-    Mixer mixer("dummy");
-    ASSERT_TRUE(mixer.open()) << Mix_GetError();
-    Mix_Music *music = Mix_LoadMUS(path().c_str());
-    EXPECT_NE(music, nullptr) << Mix_GetError();
-    Mix_FreeMusic(music);
-}
-
 std::vector<double> monoSamples(const std::vector<uint8_t> &s16stereo)
 {
     std::vector<double> mono;
@@ -305,16 +284,41 @@ void render(const std::string &path, const ModInfo &info, const Rendering *&out)
     out = &takes.emplace(path, std::move(r)).first->second;
 }
 
+class TuneFile : public testing::TestWithParam<Tune> {
+protected:
+    std::string path() const { return std::string(GetParam().file); }
+    // The tune's facts and its take, for the tests that listen to it.
+    void listen()
+    {
+        info = parseMod(readFile(path()));
+        ASSERT_TRUE(info.wellFormed);
+        render(path(), info, take);
+    }
+    ModInfo info;
+    const Rendering *take = nullptr;
+};
+
+TEST_P(TuneFile, LoadsAsAFourChannelSongLongEnoughForItsRole)
+{
+    info = parseMod(readFile(path()));
+    ASSERT_TRUE(info.wellFormed) << path();
+    EXPECT_GE(info.seconds, GetParam().minSeconds);
+    EXPECT_GE(info.patterns, GetParam().minPatterns);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_TRUE(info.channelUsed[ch]) << "channel " << ch;
+
+    Mixer mixer("dummy");
+    ASSERT_TRUE(mixer.open()) << Mix_GetError();
+    Mix_Music *music = Mix_LoadMUS(path().c_str());
+    EXPECT_NE(music, nullptr) << Mix_GetError();
+    Mix_FreeMusic(music);
+}
+
 // It must be loud enough without clipping, and SDL_mixer's restart must not
 // leave a hole.
 TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
 {
-    ModInfo info = parseMod(readFile(path()));
-    ASSERT_TRUE(info.wellFormed);
-    const Rendering *take = nullptr;
-    render(path(), info, take);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(listen());
     const std::vector<double> &mono = take->mono;
     const size_t start = take->start, end = start + size_t(info.seconds * kRate);
 
@@ -343,12 +347,7 @@ TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
 // ends well before a chunk boundary restarts late and stumbles on the beat.
 TEST_P(TuneFile, RestartsWithin25MsOfItsEnd)
 {
-    ModInfo info = parseMod(readFile(path()));
-    ASSERT_TRUE(info.wellFormed);
-    const Rendering *take = nullptr;
-    render(path(), info, take);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(listen());
     const std::vector<double> &mono = take->mono;
     // The song starts on a chunk; its first samples may be all but silent.
     const size_t start = take->start / kChunk * kChunk;
@@ -382,12 +381,7 @@ TEST_P(TuneFile, RestartsWithin25MsOfItsEnd)
 // above where the first soundtrack sat), and the breakdown falls away.
 TEST_P(TuneFile, BreakdownDipsSixDecibelsUnderTheMainSections)
 {
-    ModInfo info = parseMod(readFile(path()));
-    ASSERT_TRUE(info.wellFormed);
-    const Rendering *take = nullptr;
-    render(path(), info, take);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(listen());
     std::vector<double> db;
     for (size_t p = 0; p + 1 < info.positionStart.size(); ++p) {
         size_t from = take->start + size_t(info.positionStart[p] * kRate);
