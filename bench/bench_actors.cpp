@@ -12,20 +12,23 @@
 
 namespace {
 
-// The dummy display and a reveal mask, made once for every benchmark here.
-bool openScreen()
+// The dummy display and a reveal mask, made once for every benchmark here;
+// false, with the benchmark skipped, when they cannot be had.
+bool openScreen(benchmark::State &state)
 {
     static const bool open = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
-        Surf_Display = SDL_SetVideoMode(320, 240, 16, 0);
-        Surf_Reveal = SDL_CreateRGBSurface(0, 320, 240, 16, 0, 0, 0, 0);
+        Surf_Display = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
+        Surf_Reveal = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, SCREEN_BPP, 0, 0, 0, 0);
         if (!Surf_Display || !Surf_Reveal)
             return false;
         Init_Game();
         return true;
     }();
+    if (!open)
+        state.SkipWithError("no dummy display");
     return open;
 }
 
@@ -50,64 +53,42 @@ void refill()
     active_particles = MAX_PARTICLES;
 }
 
-void BM_UpdateParticlesFullPool(benchmark::State &state)
+// A full pool every iteration: updated, drawn, or both.
+void timeFullPool(benchmark::State &state, bool update, bool draw)
 {
-    if (!openScreen()) {
-        state.SkipWithError("no dummy display");
+    if (!openScreen(state))
         return;
-    }
+    refill();   // drawing alone leaves the pool as it is
     for (auto _ : state) {
-        state.PauseTiming();
-        refill();
-        state.ResumeTiming();
-        UpdateParticles();
+        if (update) {
+            state.PauseTiming();
+            refill();
+            state.ResumeTiming();
+            UpdateParticles();
+        }
+        if (draw)
+            DrawParticles(Surf_Display, 0, 0);
         benchmark::DoNotOptimize(particles[0]);
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * MAX_PARTICLES);
 }
+
+void BM_UpdateParticlesFullPool(benchmark::State &state) { timeFullPool(state, true, false); }
 BENCHMARK(BM_UpdateParticlesFullPool);
 
-void BM_DrawParticlesFullPool(benchmark::State &state)
-{
-    if (!openScreen()) {
-        state.SkipWithError("no dummy display");
-        return;
-    }
-    refill();   // drawing leaves the pool as it is
-    for (auto _ : state) {
-        DrawParticles(Surf_Display, 0, 0);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * MAX_PARTICLES);
-}
+void BM_DrawParticlesFullPool(benchmark::State &state) { timeFullPool(state, false, true); }
 BENCHMARK(BM_DrawParticlesFullPool);
 
-void BM_UpdateAndDrawParticlesFullPool(benchmark::State &state)
-{
-    if (!openScreen()) {
-        state.SkipWithError("no dummy display");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        refill();
-        state.ResumeTiming();
-        UpdateParticles();
-        DrawParticles(Surf_Display, 0, 0);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * MAX_PARTICLES);
-}
+void BM_UpdateAndDrawParticlesFullPool(benchmark::State &state) { timeFullPool(state, true, true); }
 BENCHMARK(BM_UpdateAndDrawParticlesFullPool);
 
 // Track lines every 8 pixels both ways: a crossing every 8 steps and a
 // choice at every pixel, the busiest track a level can hold.
 void BM_UpdateHenchmenOnGrid(benchmark::State &state)
 {
-    if (!openScreen()) {
-        state.SkipWithError("no dummy display");
+    if (!openScreen(state))
         return;
-    }
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     for (int y = 0; y < SCREEN_H; y++)
         for (int x = 0; x < SCREEN_W; x++)

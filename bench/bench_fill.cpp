@@ -12,19 +12,26 @@
 
 namespace {
 
-bool openMask()
+// The reveal mask, made once for every benchmark here, wholly covered;
+// false, with the benchmark skipped, when it cannot be had.
+bool openMask(benchmark::State &state)
 {
     static bool ready = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
-        Surf_Reveal = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, 16, 0, 0, 0, 0);
+        Surf_Reveal = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, SCREEN_BPP, 0, 0, 0, 0);
         if (!Surf_Reveal)
             return false;
         Init_Game();
         return true;
     }();
-    return ready;
+    if (!ready) {
+        state.SkipWithError("no mask");
+        return false;
+    }
+    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
+    return true;
 }
 
 void perPixel(benchmark::State &state, double paintedPerIteration)
@@ -38,11 +45,8 @@ void perPixel(benchmark::State &state, double paintedPerIteration)
 // Alternates the colours so each pass paints the whole mask without a reset.
 void BM_FillWholeMask_Scanline(benchmark::State &state)
 {
-    if (!openMask()) {
-        state.SkipWithError("no mask");
+    if (!openMask(state))
         return;
-    }
-    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     Uint16 from = colour_hide, to = colour_reveal;
     for (auto _ : state) {
         const int painted = floodFillScanlineStack(17, 91, to, from);
@@ -59,11 +63,8 @@ BENCHMARK(BM_FillWholeMask_Scanline);
 // The floor: read and write every mask pixel once.
 void BM_FillWholeMask_Floor(benchmark::State &state)
 {
-    if (!openMask()) {
-        state.SkipWithError("no mask");
+    if (!openMask(state))
         return;
-    }
-    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     Uint16 from = colour_hide, to = colour_reveal;
     for (auto _ : state) {
         Uint16 *p = static_cast<Uint16 *>(Surf_Reveal->pixels);
@@ -107,11 +108,8 @@ int textbookFill(Uint16 *p, int x, int y, Uint16 to, Uint16 from)
 
 void BM_FillWholeMask_Textbook(benchmark::State &state)
 {
-    if (!openMask()) {
-        state.SkipWithError("no mask");
+    if (!openMask(state))
         return;
-    }
-    SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     Uint16 from = colour_hide, to = colour_reveal;
     for (auto _ : state) {
         const int painted = textbookFill(static_cast<Uint16 *>(Surf_Reveal->pixels), 17, 91, to, from);
@@ -148,23 +146,28 @@ void drawLine(const Capture &c)
     std::memcpy(lineMask, pixels, sizeof lineMask);
 }
 
-void BM_FillCapture(benchmark::State &state, const Capture &c)
+// Runs `fills` on a fresh copy of the line's mask at every iteration.
+template <typename Fills>
+void timeOnLine(benchmark::State &state, const Capture &c, Fills fills)
 {
-    if (!openMask()) {
-        state.SkipWithError("no mask");
+    if (!openMask(state))
         return;
-    }
     drawLine(c);
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(pixels, lineMask, sizeof lineMask);
         numPixelFill = 0;
         state.ResumeTiming();
-        Fill(c.column, 239, 0, 1);
+        fills();
     }
+    perPixel(state, c.painted);
+}
+
+void BM_FillCapture(benchmark::State &state, const Capture &c)
+{
+    timeOnLine(state, c, [&] { Fill(c.column, 239, 0, 1); });
     if (numPixelFill != c.kept)
         state.SkipWithError("the capture kept the wrong side");
-    perPixel(state, c.painted);
 }
 BENCHMARK_CAPTURE(BM_FillCapture, halves, HALVES);
 BENCHMARK_CAPTURE(BM_FillCapture, edge, EDGE);
@@ -172,15 +175,7 @@ BENCHMARK_CAPTURE(BM_FillCapture, edge, EDGE);
 // The same three fills with the textbook fill, for comparison.
 void BM_FillCapture_Textbook(benchmark::State &state, const Capture &c)
 {
-    if (!openMask()) {
-        state.SkipWithError("no mask");
-        return;
-    }
-    drawLine(c);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(pixels, lineMask, sizeof lineMask);
-        state.ResumeTiming();
+    timeOnLine(state, c, [&] {
         const int a = textbookFill(pixels, c.column - 1, 238, colour_reveal, colour_hide);
         const int b = textbookFill(pixels, c.column + 1, 238, colour_reveal, colour_hide);
         if (a < b)
@@ -188,8 +183,7 @@ void BM_FillCapture_Textbook(benchmark::State &state, const Capture &c)
         else if (a != 0)
             textbookFill(pixels, c.column - 1, 238, colour_hide, colour_reveal);
         benchmark::DoNotOptimize(a + b);
-    }
-    perPixel(state, c.painted);
+    });
 }
 BENCHMARK_CAPTURE(BM_FillCapture_Textbook, halves, HALVES);
 BENCHMARK_CAPTURE(BM_FillCapture_Textbook, edge, EDGE);

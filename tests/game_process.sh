@@ -1,6 +1,13 @@
 # Sourced by the tests that start the real game through a launcher and end it
 # with SIGTERM, as a desktop session would.
 
+# fail MESSAGE: the verdict, with what the game wrote to TMP/game.log.
+fail() {
+    echo "FAIL: $*"
+    [ -s "$TMP/game.log" ] && { echo "--- game output:"; cat "$TMP/game.log"; }
+    exit 1
+}
+
 # sdl_listens PID PROGRAM: waits, 20 s at most, until process PID runs
 # PROGRAM (the launcher has exec'd it) with a SIGTERM handler in place, which
 # SDL installs as it starts: from then on SIGTERM is a quit request, not

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -441,6 +442,48 @@ void openPlayfield()
     lives = 3;
     playerx = 300;
     playery = 200;
+}
+
+void startNewGame()
+{
+    reset();
+    startGame();
+    if (testing::Test::HasFatalFailure())
+        return;
+    Init_Game();
+}
+
+void SoundTest::SetUp()
+{
+    reset();
+    Music = nullptr;
+}
+
+void SoundTest::TearDown()
+{
+    close();
+    for (Mix_Chunk *&effect : soundEffects)
+        effect = nullptr;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put16(std::string &bytes, unsigned v)
+{
+    bytes += char(v & 0xFF);
+    bytes += char((v >> 8) & 0xFF);
+}
+
+void put32(std::string &bytes, std::uint32_t v)
+{
+    put16(bytes, v & 0xFFFF);
+    put16(bytes, v >> 16);
 }
 
 void freshClock() { reset(now() + 10000000); }

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +131,13 @@ std::string describe();
 // it loaded: the mixer cannot say which tune it holds.
 extern std::vector<std::string> musicLoads;
 
+// ---- Files ------------------------------------------------------------------------
+// A whole file's bytes, or "" when it cannot be read.
+std::string readFile(const std::string &path);
+// Little-endian words, for the files the tests craft.
+void put16(std::string &bytes, unsigned v);
+void put32(std::string &bytes, std::uint32_t v);
+
 // ---- Scratch data -----------------------------------------------------------------
 // A fresh temporary directory whose gfx/ and sound/ hold symbolic links to
 // the data files of the current directory (the build's), so that a test can
@@ -174,6 +182,17 @@ int runProgram(long maxFlips);
 // henchmen, no particles, three lives, and the player at (300, 200), on
 // covered ground away from everything.
 void openPlayfield();
+
+// Everything start-up does, then a new game's set-up.
+void startNewGame();
+
+// For the tests of the sound module: no tune loaded at the start; at the end
+// everything closed, and the effects CleanUpSound freed forgotten.
+class SoundTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 
 // ---- Tours of the whole program -----------------------------------------------
 // waitframe's deadline outlives a test when several run in one process; a

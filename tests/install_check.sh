@@ -28,10 +28,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/game_process.sh"   # fail, sdl_listens, has_ended
 
 "$CMAKE" --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 ||
     { cat "$TMP/install.log"; fail "cmake --install failed"; }
@@ -70,7 +67,6 @@ done
 
 # Start it by name from the PATH in a directory that holds nothing of the
 # game: it must find its pictures and sounds, start and quit cleanly.
-source "$(dirname "$0")/game_process.sh"
 mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy unveil >"$TMP/game.log" 2>&1 &
 GPID=$!

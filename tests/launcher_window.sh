@@ -31,12 +31,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-fail() {
-    echo "FAIL: $*"
-    [ -s "$TMP/game.log" ] && { echo "--- game output:"; cat "$TMP/game.log"; }
-    exit 1
-}
-
+source "$SRC/tests/game_process.sh"
 source "$SRC/tests/xvfb.sh"
 start_xvfb 1920x1080
 

@@ -19,11 +19,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-fail() {
-    echo "FAIL: $*"
-    [ -s "$TMP/game.log" ] && { echo "--- game output:"; cat "$TMP/game.log"; }
-    exit 1
-}
+source "$(dirname "$0")/game_process.sh"
 
 debs=("$DEBDIR"/unveil_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not exactly one unveil_*.deb in $DEBDIR (Package.Builds makes it)"
@@ -133,7 +129,6 @@ chmod +x "$TMP/unveil"
 "$TMP/unveil" --help >"$TMP/help" 2>&1 || fail "unveil --help ended with $?"
 grep -q '^Usage: unveil' "$TMP/help" || fail "unveil --help printed no usage"
 
-source "$(dirname "$0")/game_process.sh"
 mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$TMP/unveil" >"$TMP/game.log" 2>&1 &
 GPID=$!

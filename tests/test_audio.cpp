@@ -16,17 +16,8 @@ namespace {
 
 // ---- Small sound files -------------------------------------------------------------
 
-void put16(std::string &s, unsigned v)
-{
-    s += char(v & 0xFF);
-    s += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string &s, unsigned v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
+using harness::put16;
+using harness::put32;
 
 void put16be(std::string &s, unsigned v)
 {
@@ -92,20 +83,8 @@ std::string modFile()
 const char *const intro = "sound/vusk_-_no-mercy.mod";
 const char *const calm = "sound/elysium.mod";
 
-class Audio : public ::testing::Test {
+class Audio : public harness::SoundTest {
 protected:
-    void SetUp() override
-    {
-        harness::reset();
-        Music = nullptr;
-    }
-    void TearDown() override
-    {
-        harness::close();
-        // CleanUpSound frees the effects but keeps the pointers.
-        for (Mix_Chunk *&effect : soundEffects)
-            effect = nullptr;
-    }
 
     // Opens the device and loads the effects from the current directory.
     void open()

@@ -38,10 +38,8 @@ class Composed : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        harness::reset();
-        harness::startGame();
+        harness::startNewGame();
         ASSERT_FALSE(HasFatalFailure());
-        Init_Game();
         char file[32];
         std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, 1);
         Surf_Background = Load(file);

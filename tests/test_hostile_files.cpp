@@ -31,17 +31,8 @@ namespace {
 
 // ---- Bytes ------------------------------------------------------------------------
 
-void put16(std::string &s, unsigned v)
-{
-    s += char(v & 0xFF);
-    s += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string &s, std::uint32_t v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
+using harness::put16;
+using harness::put32;
 
 std::string chunk(const std::string &id, const std::string &body)
 {
@@ -202,18 +193,11 @@ bool blockedOn(const std::string &fifo, const std::function<void()> &load)
 
 // ---- Fixture ------------------------------------------------------------------------
 
-class Hostile : public ::testing::Test {
+class Hostile : public harness::SoundTest {
 protected:
-    void SetUp() override
-    {
-        harness::reset();
-        Music = nullptr;
-    }
     void TearDown() override
     {
-        harness::close();
-        for (Mix_Chunk *&effect : soundEffects)
-            effect = nullptr;
+        harness::SoundTest::TearDown();
         level = 0;
     }
 };

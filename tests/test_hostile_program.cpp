@@ -32,25 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using harness::readFile;
 
-void put16(std::string &s, unsigned v)
-{
-    s += char(v & 0xFF);
-    s += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string &s, std::uint32_t v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
+using harness::put16;
+using harness::put32;
 
 // A 24-bit BMP, 64 wide, that declares a height of -2^31 over two rows.
 std::string hugeHeightBmp()
@@ -252,9 +237,9 @@ TEST(HostileProgram, StartsOnlyWhereItCanBePlayed)
                                         : status > 128 ? "ended by a signal"
                                                        : "")
                                     << " (" << seconds << " s)";
-        const std::string out = readFile(fs::path(data.path()) / "out.txt");
+        const std::string out = readFile((fs::path(data.path()) / "out.txt").string());
         EXPECT_EQ(out.substr(0, 200), c.out) << out.size() << " bytes on standard output";
-        const std::string err = readFile(fs::path(data.path()) / "err.txt");
+        const std::string err = readFile((fs::path(data.path()) / "err.txt").string());
         if (!(noRuntimeDir && compat && err == wayland)) {
             EXPECT_EQ(err, "");
         }
@@ -283,8 +268,8 @@ TEST(HostileProgram, TerminationSignalEndsItWithZero)
         EXPECT_EQ(status, 0) << (status == kStillRunning ? "still running 10 s after the signal"
                                                          : "")
                              << " (" << seconds << " s)";
-        EXPECT_EQ(readFile(fs::path(data.path()) / "out.txt"), "");
-        EXPECT_EQ(readFile(fs::path(data.path()) / "err.txt"), "");
+        EXPECT_EQ(readFile((fs::path(data.path()) / "out.txt").string()), "");
+        EXPECT_EQ(readFile((fs::path(data.path()) / "err.txt").string()), "");
     }
 }
 

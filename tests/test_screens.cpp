@@ -27,10 +27,8 @@ class GameScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        harness::reset();
-        harness::startGame();
+        harness::startNewGame();
         ASSERT_FALSE(HasFatalFailure());
-        Init_Game();
         harness::feedRand({0, 0});                        // boss speeds 0.5
         Next_Level();
         harness::feedRand({RW, RH, 30, 30});              // no shift from the centre

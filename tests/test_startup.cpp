@@ -20,13 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using harness::readFile;
 
 
 // ---- The real program ---------------------------------------------------------------
@@ -47,8 +41,8 @@ Outcome runGame(const harness::DataDir &data, const std::string &env)
     const int rc = std::system(cmd.c_str());
     Outcome o;
     o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    o.out = readFile(fs::path(data.path()) / "out.txt");
-    o.err = readFile(fs::path(data.path()) / "err.txt");
+    o.out = readFile((fs::path(data.path()) / "out.txt").string());
+    o.err = readFile((fs::path(data.path()) / "err.txt").string());
     return o;
 }
 
@@ -252,7 +246,7 @@ std::string bmpBytes(const Painted &p, int depth, const fs::path &scratch)
     }
     SDL_SaveBMP(s, scratch.c_str());
     SDL_FreeSurface(s);
-    return readFile(scratch);
+    return readFile(scratch.string());
 }
 
 Uint16 pixel16(SDL_Surface *s, int x, int y)
