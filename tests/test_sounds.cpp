@@ -217,9 +217,14 @@ TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
     {
         Mixer mixer("disk", raw);
         ASSERT_TRUE(mixer.open()) << Mix_GetError();
+        // The driver writes as fast as it can: held while the song loads, so
+        // that the silence before it stays short however slow the machine.
+        SDL_LockAudio();
         Mix_Music *music = Mix_LoadMUS(path().c_str());
+        const int played = music ? Mix_PlayMusic(music, -1) : -1;
+        SDL_UnlockAudio();
         ASSERT_NE(music, nullptr) << Mix_GetError();
-        ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
+        ASSERT_EQ(played, 0);
         auto waitFor = [&](size_t n) {
             struct stat st {};
             while (stat(raw.c_str(), &st) != 0 || size_t(st.st_size) < n * 4)
