@@ -36,7 +36,9 @@ touch "$APTDIR/status"
 # other CPUs drop out by themselves.
 rm -f "$APTDIR"/sources.list.d/*
 for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && cp "$f" "$APTDIR/sources.list.d/$(echo "$f" | tr / _ | sed 's/^_etc_apt_//')"
+    if [ -f "$f" ]; then
+        cp "$f" "$APTDIR/sources.list.d/$(echo "$f" | tr / _ | sed 's/^_etc_apt_//')"
+    fi
 done
 # Read after the system's apt.conf.d, so that these settings win; the
 # system's hooks are dropped, they are for the system's own updates.
