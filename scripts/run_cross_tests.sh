@@ -8,7 +8,8 @@
 #
 #   run_cross_tests.sh BUILD_DIR ARCH JOBS
 #
-# UNVEIL_SOAK_FRAMES sets the soak's length (20,000 frames by default here).
+# The soak runs its full 200,000 frames, as on the host (a minute or two
+# under qemu); UNVEIL_SOAK_FRAMES=20000 shortens it.
 set -u
 
 BUILD=$(cd "${1:?cross build directory}" && pwd) || exit 1
@@ -21,8 +22,6 @@ armhf) QEMU=qemu-arm ;;
 *) echo "no cross build for $ARCH" >&2; exit 1 ;;
 esac
 SYSROOT="$BUILD/sysroot"
-UNVEIL_SOAK_FRAMES=${UNVEIL_SOAK_FRAMES:-20000}
-export UNVEIL_SOAK_FRAMES
 cd "$BUILD" || exit 1
 
 # What cannot run here, and why: these start a program of the build as a
