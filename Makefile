@@ -7,7 +7,7 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup build play test bench screenshots asan check-deep install package clean
+.PHONY: all setup build play test bench screenshots asan check-deep install package clean cross test-cross
 
 all: build
 
@@ -82,5 +82,24 @@ install: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
+# For a handheld's CPU, ARCH=arm64 or armhf: Debian's cross compiler against
+# that CPU's Debian packages, unpacked into $(CROSS_BUILD)/sysroot. The data
+# come from the host's generator, built in $(BUILD).
+ARCH ?= arm64
+CROSS_BUILD ?= build-$(ARCH)
+cross:
+	@UNVEIL_CROSS=$(ARCH) sh scripts/setup.sh
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target make_assets
+	@sh scripts/fetch_cross_sysroot.sh $(ARCH) $(CROSS_BUILD)
+	@cmake -S . -B $(CROSS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(ARCH).cmake \
+		-DUNVEIL_SYSROOT=$(abspath $(CROSS_BUILD))/sysroot -DUNVEIL_HOST_GENERATOR=$(abspath $(BUILD))/make_assets \
+		-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DUNVEIL_BENCH=OFF >/dev/null
+	@cmake --build $(CROSS_BUILD) -j$(JOBS)
+
+# The test programs of the cross build under qemu-user, on both SDL 1.2s.
+test-cross: cross
+	@sh scripts/run_cross_tests.sh $(CROSS_BUILD) $(ARCH) $(JOBS)
+
 clean:
-	@rm -rf $(BUILD) build-asan build-soak-asan
+	@rm -rf $(BUILD) build-asan build-soak-asan build-arm64 build-armhf

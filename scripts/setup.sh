@@ -4,6 +4,9 @@
 #
 #   setup.sh           install what is missing
 #   setup.sh --list    print the packages it wants, one per line, and stop
+#
+# With UNVEIL_CROSS=arm64 or armhf (make cross) it also wants that CPU's C++
+# cross compiler and qemu-user to run its programs.
 set -e
 
 # SDL 1.2 comes in two flavours: the classic 1.2.15 (libsdl1.2-dev) and
@@ -29,6 +32,13 @@ sdl_dev_package() {
     fi
 }
 
+case "${UNVEIL_CROSS:-}" in
+"") CROSS_PACKAGES="" ;;
+arm64) CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user" ;;
+armhf) CROSS_PACKAGES="g++-arm-linux-gnueabihf qemu-user" ;;
+*) echo "UNVEIL_CROSS=$UNVEIL_CROSS: no such CPU here (arm64 or armhf)" >&2; exit 1 ;;
+esac
+
 # libsdl2-2.0-0 is what sdl12-compat runs on: the tests fetch sdl12-compat
 # into the build tree and run a second time over it. The last line builds
 # the Debian package (`make package`) and checks it, its manual page, desktop
@@ -38,14 +48,14 @@ want() {
 libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick valgrind \
 dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin libxml2-utils"
     missing=""
-    for p in $PACKAGES; do
+    for p in $PACKAGES $CROSS_PACKAGES; do
         installed "$p" || missing="$missing $p"
     done
 }
 
 want
 if [ "${1:-}" = "--list" ]; then
-    for p in $PACKAGES; do echo "$p"; done
+    for p in $PACKAGES $CROSS_PACKAGES; do echo "$p"; done
     exit 0
 fi
 [ -z "$missing" ] && exit 0

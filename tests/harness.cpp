@@ -153,7 +153,8 @@ std::uint64_t logicDigest()
     }
     d << menu_index << menu_shake << menu_ofx << menu_ofy;
     d << CFIRE << CUP << CDOWN << CLEFT << CRIGHT << CQUIT << CFILL;
-    d << effectsPlayed << effectDigest << musicLoads.size();
+    // Hashed as 64 bits: long and size_t are 32 bits on 32-bit ARM.
+    d << std::int64_t(effectsPlayed) << effectDigest << std::uint64_t(musicLoads.size());
     for (const std::string &tune : musicLoads)
         for (char c : tune)
             d << c;

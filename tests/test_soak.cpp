@@ -96,8 +96,12 @@ struct RandomPlayer {
     void noise()
     {
         int n = 1 + roll(24);
-        for (int i = 0; i < n; i++)
-            send(Key(roll(NUM_HELD_KEYS)), roll(2) == 0);
+        // One draw per statement: the order in which a call's arguments are
+        // evaluated is the compiler's choice, and GCC's differs between CPUs.
+        for (int i = 0; i < n; i++) {
+            const bool down = roll(2) == 0;
+            send(Key(roll(NUM_HELD_KEYS)), down);
+        }
     }
 
     // What closing `line` would uncover: the smaller of the covered regions
@@ -320,7 +324,8 @@ struct RandomPlayer {
         if (chance(300))
             noise();
         if (menuFrames < menuPatience) {
-            holdOnly(roll(2) ? DOWN : UP, NUM_HELD_KEYS, menu_index == 1 && chance(3));
+            const bool fire = menu_index == 1 && chance(3);
+            holdOnly(roll(2) ? DOWN : UP, NUM_HELD_KEYS, fire);
             return;
         }
         if (menu_index == 0)

@@ -247,15 +247,21 @@ void render(const std::string &path, const ModInfo &info, const Rendering *&out)
     const size_t frames = size_t((info.seconds + 1.5) * kRate);
     Rendering r;
     {
+        // Outlives the mixer, which writes into it until it is closed.
+        std::vector<uint8_t> kept;
+        kept.reserve((frames * 2 + size_t(kRate)) * 4);
         // The disk driver runs the mixer as fast as it can.
         Mixer mixer("disk", raw);
         ASSERT_TRUE(mixer.open()) << Mix_GetError();
-        std::vector<uint8_t> kept;
-        kept.reserve((frames * 2 + size_t(kRate)) * 4);
         Mix_SetPostMix(keepMix, &kept);
+        // Held while the song loads, so that the silence before it stays
+        // short however slow the machine.
+        SDL_LockAudio();
         Mix_Music *music = Mix_LoadMUS(path.c_str());
+        const int played = music ? Mix_PlayMusic(music, -1) : -1;
+        SDL_UnlockAudio();
         ASSERT_NE(music, nullptr) << Mix_GetError();
-        ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
+        ASSERT_EQ(played, 0);
         auto waitFor = [&](size_t n) {
             std::vector<uint8_t> bytes;
             while (bytes.empty()) {

@@ -11,6 +11,7 @@
 #include "update.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ struct GameRecord {
     int result = -99;
     long flips = 0;
 };
+
+// The stored digest holds only for the first test of a process; the value
+// reached is printed either way, for runs on other CPUs to show.
+void expectStoredRun(std::uint64_t logic, std::uint64_t stored)
+{
+    std::printf("whole game: logic digest 0x%016llxull\n", static_cast<unsigned long long>(logic));
+    if (harness::freshProcess()) {
+        EXPECT_EQ(logic, stored) << "the stored run";
+    }
+}
 
 class WholeGame : public ::testing::Test {
 protected:
@@ -182,9 +193,7 @@ TEST_F(WholeGame, LineWinsTheLevelAndTheNextLevelKeepsTheLives)
     const long captureToEnd = first.log[2].flip - first.log[1].flip;
     EXPECT_GT(captureToEnd * 16, 51 * 250);
 
-    if (harness::freshProcess()) {
-        EXPECT_EQ(first.logic, 0x7271e900cb28586cull) << "the stored run";
-    }
+    expectStoredRun(first.logic, 0x7271e900cb28586cull);
 
     // A second game, started 10 days later on the clock, replays the first.
     const GameRecord second = winOnce(864'000'000);
@@ -231,9 +240,7 @@ TEST_F(WholeGame, LosingEveryLifeShowsGameOverOverTheLastFrameAndReturnsToTheMen
     });
 
     EXPECT_EQ(run.result, 0);
-    if (harness::freshProcess()) {
-        EXPECT_EQ(run.logic, 0x446084320c435d07ull) << "the stored run";
-    }
+    expectStoredRun(run.logic, 0x446084320c435d07ull);
     const std::vector<Phase> &log = run.log;
     ASSERT_GE(log.size(), 6u) << testing::PrintToString(log);
     // Level start, play losing one life at a time, the caption, the menu.
@@ -295,9 +302,7 @@ TEST_F(WholeGame, ProgramStartsPlaysReturnsToTheMenuAndQuits)
     const int result = harness::runProgram(2000);
 
     EXPECT_EQ(result, 0);
-    if (harness::freshProcess()) {
-        EXPECT_EQ(logic, 0x74c69aa6f586e230ull) << "the stored run";
-    }
+    expectStoredRun(logic, 0x74c69aa6f586e230ull);
     const std::vector<int> expected = {STATE_MENU, STATE_NEW_GAME, STATE_LEVEL_START, STATE_PLAYING,
                                        STATE_MENU, STATE_QUIT};
     ASSERT_EQ(statesOf(log), expected) << testing::PrintToString(log);
