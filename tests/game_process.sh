@@ -35,3 +35,14 @@ has_ended() {
     done
     return 1
 }
+
+# expect_listening WHAT PROGRAM: the game started as GPID must come to run
+# PROGRAM with SDL listening; when it does not, fails saying how WHAT ended.
+expect_listening() {
+    sdl_listens "$GPID" "$2" && return 0
+    kill -0 "$GPID" 2>/dev/null && fail "the $1 did not start SDL within 20 s"
+    wait "$GPID"
+    status=$?
+    GPID=""
+    fail "the $1 ended at start with status $status (255: display or pictures, 1: audio)"
+}

@@ -70,14 +70,7 @@ done
 mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy unveil >"$TMP/game.log" 2>&1 &
 GPID=$!
-if ! sdl_listens "$GPID" "$PREFIX/lib/games/unveil/game"; then
-    kill -0 "$GPID" 2>/dev/null && fail "the installed game did not start SDL within 20 s"
-    wait "$GPID"
-    status=$?
-    GPID=""
-    cat "$TMP/game.log"
-    fail "the installed game ended at start with status $status (255: display or pictures, 1: audio)"
-fi
+expect_listening "installed game" "$PREFIX/lib/games/unveil/game"
 # SDL turns SIGTERM into a quit request, which the menu obeys.
 kill -TERM "$GPID"
 has_ended "$GPID" || fail "the installed game did not quit within 20 s of SIGTERM"

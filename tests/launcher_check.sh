@@ -11,10 +11,7 @@ PROBE=${2:?sdl_probe}
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-launcher.XXXXXX") || exit 1
 trap 'rm -rf "$TMP"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/game_process.sh"   # fail
 
 # Data and program directories apart, with a blank and a quote, as the
 # installed ones may have.

@@ -132,13 +132,7 @@ grep -q '^Usage: unveil' "$TMP/help" || fail "unveil --help printed no usage"
 mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$TMP/unveil" >"$TMP/game.log" 2>&1 &
 GPID=$!
-if ! sdl_listens "$GPID" "$PROGRAM"; then
-    kill -0 "$GPID" 2>/dev/null && fail "the packaged game did not start SDL within 20 s"
-    wait "$GPID"
-    status=$?
-    GPID=""
-    fail "the packaged game ended at start with status $status (255: display or pictures, 1: audio)"
-fi
+expect_listening "packaged game" "$PROGRAM"
 # SDL turns SIGTERM into a quit request, which the menu obeys.
 kill -TERM "$GPID"
 has_ended "$GPID" || fail "the packaged game did not quit within 20 s of SIGTERM"

@@ -15,10 +15,7 @@ CHECK=${2:?check}
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-lint.XXXXXX") || exit 1
 trap 'rm -rf "$TMP"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/game_process.sh"   # fail
 
 debs=("$DEBDIR"/unveil_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not exactly one unveil_*.deb in $DEBDIR (Package.Builds makes it)"
