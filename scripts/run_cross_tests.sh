@@ -31,9 +31,11 @@ cd "$BUILD" || exit 1
 # run in `make test` on the host. The generator's output is compared below.
 #   Launcher.*, Install.*, RealWindow.*: shell scripts that start the build's programs
 #   Setup.*: the host's set-up script, the same whatever the CPU
-#   GameProgram.*: the real ./game started by the test
+#   GameProgram.*, HostileProgram.*: the real ./game started by the test
 #   SoundGenerator.WritesTheSameBytesEveryRun: ./make_assets started by the test
-LEFT_OUT='^(Launcher|Install|RealWindow|Setup|GameProgram)\.|^SoundGenerator\.WritesTheSameBytesEveryRun$'
+#   Package.*: the host's Debian package, built by CPack and checked by
+#     lintian; a package for the handheld's CPU is not made here
+LEFT_OUT='^(Launcher|Install|RealWindow|Setup|GameProgram|HostileProgram|Package)\.|^SoundGenerator\.WritesTheSameBytesEveryRun$'
 
 summary=""
 failed=0
@@ -77,7 +79,7 @@ unset QEMU_SET_ENV
 echo "== $ARCH, the generator"
 data=$(mktemp -d "${TMPDIR:-/tmp}/unveil-cross-data.XXXXXX") || exit 1
 if "$HERE/qemu_run.sh" "$QEMU" "$SYSROOT" ./make_assets "$data" >/dev/null &&
-    diff -r gfx "$data/gfx" && diff -r sound "$data/sound" && cmp unveil.xpm "$data/unveil.xpm"; then
+    diff -r gfx "$data/gfx" && diff -r sound "$data/sound" && diff -r icons "$data/icons"; then
     note "$ARCH, the generator: the same bytes as the host's ($(find "$data" -type f | wc -l) files)"
 else
     note "$ARCH, the generator: FAILED, its data differ from the host's"
