@@ -68,11 +68,13 @@ check-deep: build
 	@cmake --build build-soak-asan -j$(JOBS)
 	@cd build-soak-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData|Hostile'
-	@cd $(BUILD) && UNVEIL_SOAK_FRAMES=$(SOAK_VALGRIND_FRAMES) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	@# The soak alone in its process, so that it meets its stored digest.
+	@for tests in 'Soak.*' 'HostileEffects.*:HostilePictures.*:HostileFiles.*:HostileSignals.*'; do \
+		(cd $(BUILD) && UNVEIL_SOAK_FRAMES=$(SOAK_VALGRIND_FRAMES) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 		valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
 		--suppressions=$(CURDIR)/tests/valgrind.supp \
-		./tests/unveil_tests \
-		--gtest_filter='Soak.*:HostileEffects.*:HostilePictures.*:HostileFiles.*:HostileSignals.*'
+		./tests/unveil_tests --gtest_filter="$$tests") || exit 1; \
+	done
 
 install: build
 	@cmake --install $(BUILD)
