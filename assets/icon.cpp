@@ -1,6 +1,6 @@
 // The desktop icon: a black cover with a red track rectangle whose inside
-// shows a sunset over the sea, a red line drawn off its corner and the
-// player's marker at the line's end. One list of shapes per size feeds both
+// shows a golden sunset over a green sea, a red line drawn off its corner and
+// the player's marker at the line's end. One list of shapes per size feeds both
 // the PNG pixels and the SVG, so the two cannot drift apart.
 #include "icon.h"
 
@@ -18,11 +18,12 @@ struct Rgb {
 
 constexpr Rgb kCover{0x00, 0x00, 0x00};
 constexpr Rgb kTrack{0xF8, 0x00, 0x00};  // the red the game draws its lines in
-constexpr Rgb kSkyLow{0xF8, 0xA0, 0x48};
-constexpr Rgb kSkyHigh{0xC0, 0x50, 0x78};
-constexpr Rgb kSun{0xF8, 0xF0, 0x80};
-constexpr Rgb kSea{0x20, 0x50, 0xA0};
-constexpr Rgb kGlint{0x80, 0xC0, 0xF0};
+// The first level's golden evening over a green sea.
+constexpr Rgb kSkyLow{0xF8, 0xC8, 0x70};
+constexpr Rgb kSkyHigh{0x70, 0xC0, 0xB8};
+constexpr Rgb kSun{0xF8, 0xF8, 0xD8};
+constexpr Rgb kSea{0x10, 0x48, 0x40};
+constexpr Rgb kGlint{0xF8, 0xF0, 0xD0};
 constexpr Rgb kPlayer{0xF8, 0xF8, 0xF8};
 
 // The design in units of the 32-pixel icon; boxes are half-open.
