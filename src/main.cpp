@@ -60,13 +60,6 @@ void CleanUp()
     SDL_Quit();
 }
 
-void QuitBeforeExit()
-{
-    // The audio device may be open: stop its thread before the exit handlers
-    // unload the libraries it runs in. A text display gives the terminal back.
-    SDL_Quit();
-}
-
 void waitframe()
 {
     static Uint32 next_tick = 0;

@@ -29,6 +29,4 @@ extern volatile sig_atomic_t terminationRequested;
 
 int Init();
 void CleanUp();
-// Stops SDL when the program ends itself during start-up.
-void QuitBeforeExit();
 void waitframe();

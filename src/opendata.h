@@ -10,8 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A descriptor of the regular file at `path`, opened for reading, or -1.
-inline int OpenDataFile(const char *path)
+// A descriptor of the regular file at `path`, opened for reading, or -1;
+// `size`, when given, receives the file's length.
+inline int OpenDataFile(const char *path, off_t *size = nullptr)
 {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -21,6 +22,8 @@ inline int OpenDataFile(const char *path)
         close(fd);
         return -1;
     }
+    if (size)
+        *size = st.st_size;
     return fd;
 }
 

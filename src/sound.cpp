@@ -3,7 +3,6 @@
 #include "sound.h"
 
 #include "opendata.h"
-#include "main.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -103,14 +102,14 @@ static bool EffectUsable(const Uint8 *bytes, size_t size)
 
 Mix_Chunk *LoadEffect(const char *path)
 {
-    const int fd = OpenDataFile(path);
+    off_t length = 0;
+    const int fd = OpenDataFile(path, &length);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    const bool fits = fstat(fd, &st) == 0 && st.st_size <= off_t(MAX_EFFECT_BYTES);
+    const bool fits = length <= off_t(MAX_EFFECT_BYTES);
     size_t size = 0;
-    while (fits && size < size_t(st.st_size)) {
-        const ssize_t got = read(fd, effectBytes + size, size_t(st.st_size) - size);
+    while (fits && size < size_t(length)) {
+        const ssize_t got = read(fd, effectBytes + size, size_t(length) - size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -124,6 +123,13 @@ Mix_Chunk *LoadEffect(const char *path)
 }
 
 // ---- The device, music and effects ---------------------------------------------
+
+void QuitBeforeExit()
+{
+    // The audio device may be open: stop its thread before the exit handlers
+    // unload the libraries it runs in. A text display gives the terminal back.
+    SDL_Quit();
+}
 
 int InitSound()
 {

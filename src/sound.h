@@ -13,6 +13,8 @@ int InitSound();
 // An effect file checked and loaded, or null when it is missing or broken.
 Mix_Chunk *LoadEffect(const char *path);
 void CleanUpSound();
+// Stops SDL when the program ends itself during start-up.
+void QuitBeforeExit();
 void StopMusic();
 void PlayIntroMusic();
 void PlayGameMusic();
