@@ -49,7 +49,7 @@ metainfo)
     done <<'EOF'
 count(/component/screenshots/screenshot[normalize-space(caption) != ''])|3
 substring-after(/component/screenshots/screenshot[1]/image, '/docs/')|title.png
-substring-after(/component/screenshots/screenshot[2]/image, '/docs/')|play.png
+substring-after(/component/screenshots/screenshot[2]/image, '/docs/')|level1.png
 substring-after(/component/screenshots/screenshot[3]/image, '/docs/')|levelover.png
 string(/component/screenshots/screenshot[1]/@type)|default
 string(/component/content_rating/@type)|oars-1.1
@@ -58,6 +58,11 @@ boolean(contains(/component/description, 'Escape'))|true
 boolean(contains(/component/description, 'Arrow keys'))|true
 string(/component/provides/binary)|unveil
 EOF
+    # Each screenshot is one that `make screenshots` keeps under docs/.
+    for i in 1 2 3; do
+        shot=$(xmllint --xpath "substring-after(/component/screenshots/screenshot[$i]/image, '/docs/')" "$file")
+        [ -f "$(dirname "$0")/../docs/$shot" ] || fail "screenshot $i names docs/$shot, which is not in the tree"
+    done
     echo "metainfo: valid, with keys, three captioned screenshots and a content rating"
     ;;
 manpage)
