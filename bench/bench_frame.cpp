@@ -125,7 +125,7 @@ void restore(const Scene &s)
     CUP = CLEFT = CRIGHT = CQUIT = 0;
 }
 
-Scene typical, halves, edge;
+Scene typical, line;
 
 void uncover(int x, int y, int w, int h)
 {
@@ -171,7 +171,7 @@ void buildTypical()
 // A line drawn straight down column `column` of a covered screen, from a
 // track pixel at the top, one step from the track along the bottom row, so
 // that the step closes it, while 10000 particles fly and five henchmen run.
-void buildLineScene(int column, Scene &scene)
+void buildLineScene(int column)
 {
     SDL_FillRect(Surf_Reveal, nullptr, colour_hide);
     SDL_Rect bottom = {0, SCREEN_H - 1, SCREEN_W, 1};
@@ -209,19 +209,8 @@ void buildLineScene(int column, Scene &scene)
         p.r = p.g = p.b = 150;
     }
     active_particles = MAX_PARTICLES;
-    save(scene);
+    save(line);
 }
-
-// Down the middle: the capture uncovers both halves (160 and 159 columns of
-// 239 rows) and covers the larger again, some 115,000 pixels painted.
-void buildHalves() { buildLineScene(160, halves); }
-
-// Along column 1, the costliest capture: column 0 (239 pixels) is uncovered,
-// then the other 318 columns (76,002); the tiny side stays and the large one
-// is covered again: 152,243 pixels painted. The three fills paint the whole
-// cover once and its larger side again; here that comes close to twice the
-// cover.
-void buildEdge() { buildLineScene(1, edge); }
 
 // ---- The frames: kept apart (noipa), so callgrind can collect inside each alone --------------
 
@@ -296,32 +285,39 @@ void BM_PlayFrame_Typical(benchmark::State &state)
 }
 BENCHMARK(BM_PlayFrame_Typical)->Apply(fixedIterations);
 
-// A frame of a line-closing scene; `kept` is the share the capture must keep.
-void playLineScene(benchmark::State &state, void (*build)(), const Scene &scene, void (*frame)(), int keptPercent)
+// A frame of the line down `column` closing; `kept` is the share the capture
+// must keep.
+void playLineScene(benchmark::State &state, int column, void (*frame)(), int keptPercent)
 {
     if (!openGame()) {
         state.SkipWithError("the game could not start (is its data in gfx/?)");
         return;
     }
-    build();
+    buildLineScene(column);
     for (auto _ : state) {
         state.PauseTiming();
-        restore(scene);
+        restore(line);
         state.ResumeTiming();
         frame();
     }
     if (stackPointer != 0 || percent != keptPercent)
         state.SkipWithError("the line did not close into the expected capture");
-    state.counters["particles"] = scene.activeParticles;
+    state.counters["particles"] = line.activeParticles;
     state.counters["percent"] = percent;
 }
 
-// The closing line keeps 159 columns of 239 rows and its own 239 pixels: 49 %.
-void BM_PlayFrame_Halves(benchmark::State &state) { playLineScene(state, buildHalves, halves, halvesFrame, 49); }
+// Down the middle: the capture uncovers both halves (160 and 159 columns of
+// 239 rows) and covers the larger again, some 115,000 pixels painted. It
+// keeps 159 columns of 239 rows and its own 239 pixels: 49 %.
+void BM_PlayFrame_Halves(benchmark::State &state) { playLineScene(state, 160, halvesFrame, 49); }
 BENCHMARK(BM_PlayFrame_Halves)->Apply(fixedIterations);
 
-// The closing line keeps column 0 and its own 239 pixels: 0 %.
-void BM_PlayFrame_Edge(benchmark::State &state) { playLineScene(state, buildEdge, edge, edgeFrame, 0); }
+// Along column 1, the costliest capture: column 0 (239 pixels) is uncovered,
+// then the other 318 columns (76,002); the tiny side stays and the large one
+// is covered again: 152,243 pixels painted. The three fills paint the whole
+// cover once and its larger side again; here that comes close to twice the
+// cover. It keeps column 0 and its own 239 pixels: 0 %.
+void BM_PlayFrame_Edge(benchmark::State &state) { playLineScene(state, 1, edgeFrame, 0); }
 BENCHMARK(BM_PlayFrame_Edge)->Apply(fixedIterations);
 
 // The show slides its window down the level picture and back.
