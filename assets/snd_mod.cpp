@@ -49,6 +49,9 @@ int semitone(const char *&s)
 
 bool freeFx(const Cell &c) { return c.fx == 0 && c.param == 0; }
 
+// A pattern break or a position jump: the player leaves the pattern after this row.
+bool endsPattern(const Cell &c) { return c.fx == 0xB || c.fx == 0xD; }
+
 // Speed, tempo and panning claim their slots first; a note keeps the rest.
 void effect(Cell &c, int fx, int param)
 {
@@ -193,7 +196,7 @@ void eachRow(const Song &song, Row row)
                 const Cell &cell = p.cell[r][c];
                 if (cell.fx == 0xF && cell.param)
                     (cell.param < 0x20 ? speed : tempo) = cell.param;
-                if (cell.fx == 0xB || cell.fx == 0xD)
+                if (endsPattern(cell))
                     brk = true;
             }
             row(speed, tempo);
@@ -240,7 +243,7 @@ int lastRow(const Pattern &p)
 {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kChannels; ++c)
-            if (p.cell[r][c].fx == 0xB || p.cell[r][c].fx == 0xD)
+            if (endsPattern(p.cell[r][c]))
                 return r;
     return kRows - 1;
 }
@@ -256,29 +259,31 @@ void fitLoop(Song &song)
     if (uses != 1)
         fail("the last pattern of " + song.title + " must be played once, at the end");
     const Pattern original = song.patterns[size_t(last)];
-    int tempo = 125;
-    Song head = song;
-    head.order.pop_back();
-    eachRow(head, [&](int, int t) { tempo = t; });
     for (const auto &row : original.cell)
         for (const Cell &c : row)
             if (c.fx == 0xF && c.param >= 0x20)
                 fail("the last pattern of " + song.title + " already sets a tempo");
+    // Then the song ends at the tempo its last pattern starts with.
+    int tempo = 125;
+    eachRow(song, [&](int, int t) { tempo = t; });
 
     const int end = lastRow(original);
+    // False when the row has no free slot for the tempo.
+    auto setTempo = [](Pattern &pat, int row, int t) {
+        int c = freeChannel(pat, row);
+        if (c >= 0)
+            effect(pat.cell[row][c], 0xF, t);
+        return c >= 0;
+    };
     Pattern best = original;
     int bestScore = -1;
     for (int d1 = -3; d1 <= 3; ++d1)
         for (int d2 = -12; d2 <= 12; ++d2) {
             Pattern p = original;
-            int t1 = tempo + d1, t2 = t1 + d2, c;
-            if (d1 && (c = freeChannel(p, 0)) >= 0)
-                p.cell[0][c] = Cell{p.cell[0][c].note, p.cell[0][c].ins, 0xF, uint8_t(t1)};
-            else if (d1)
+            int t1 = tempo + d1, t2 = t1 + d2;
+            if (d1 && !setTempo(p, 0, t1))
                 continue;
-            if (d2 && (c = freeChannel(p, end)) >= 0)
-                p.cell[end][c] = Cell{p.cell[end][c].note, p.cell[end][c].ins, 0xF, uint8_t(t2)};
-            else if (d2)
+            if (d2 && !setTempo(p, end, t2))
                 continue;
             song.patterns[size_t(last)] = p;
             // Within 10 ms of the downbeat, the smaller nudge wins.
@@ -362,7 +367,7 @@ void echo(const Song &s, Pattern &p, int from, int to, int rows, Ins echoIns)
         dst.note = src.note;
         if (src.ins)
             dst.ins = uint8_t(echoIns.n);
-        bool global = src.fx == 0x8 || src.fx == 0xB || src.fx == 0xD || src.fx == 0xF;
+        bool global = src.fx == 0x8 || endsPattern(src) || src.fx == 0xF;
         if (!freeFx(src) && !global && freeFx(dst)) {
             dst.fx = src.fx;
             dst.param = src.param;
