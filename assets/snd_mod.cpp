@@ -1,5 +1,7 @@
 #include "snd_mod.h"
 
+#include "datafiles.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +208,22 @@ void eachRow(const Song &song, Row row)
     }
 }
 
+// Output samples the player takes for the whole song: it counts whole
+// samples per tick (rate * 2.5 / tempo, rounded down).
+long playSamples(const Song &song)
+{
+    long n = 0;
+    eachRow(song, [&](int speed, int tempo) { n += long(speed) * (MIX_RATE * 5L / (tempo * 2L)); });
+    return n;
+}
+
+// How long after the song's end SDL_mixer starts it again: only at the start
+// of its next chunk, and a song ending right on one waits a whole chunk.
+int restartLateness(const Song &song)
+{
+    return MIX_CHUNK - int(playSamples(song) % MIX_CHUNK);
+}
+
 } // namespace
 
 double playSeconds(const Song &song)
@@ -213,18 +231,6 @@ double playSeconds(const Song &song)
     double t = 0;
     eachRow(song, [&](int speed, int tempo) { t += speed * 2.5 / tempo; });
     return t;
-}
-
-long playSamples(const Song &song, int rate)
-{
-    long n = 0;
-    eachRow(song, [&](int speed, int tempo) { n += long(speed) * (rate * 5L / (tempo * 2L)); });
-    return n;
-}
-
-int restartLateness(const Song &song, int rate, int chunk)
-{
-    return chunk - int(playSamples(song, rate) % chunk);
 }
 
 namespace {
@@ -288,7 +294,7 @@ void fitLoop(Song &song)
             song.patterns[size_t(last)] = p;
             // Within 10 ms of the downbeat, the smaller nudge wins.
             int late = restartLateness(song);
-            if (late > kMixRate / 100)
+            if (late > MIX_RATE / 100)
                 continue;
             int score = 10 * std::abs(d1) + std::abs(d2);
             if (bestScore < 0 || score < bestScore) {

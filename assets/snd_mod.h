@@ -52,15 +52,6 @@ std::vector<uint8_t> encodeMod(const Song &song);
 // Seconds the song plays before it ends (and SDL_mixer restarts it).
 double playSeconds(const Song &song);
 
-// The rate and chunk the game opens the mixer with.
-constexpr int kMixRate = 22050;
-constexpr int kMixChunk = 1024;
-// Output samples the player takes for the whole song: it counts whole
-// samples per tick (rate * 2.5 / tempo, rounded down).
-long playSamples(const Song &song, int rate = kMixRate);
-// How long after the song's end SDL_mixer starts it again: only at the start
-// of its next chunk, and a song ending right on one waits a whole chunk.
-int restartLateness(const Song &song, int rate = kMixRate, int chunk = kMixChunk);
 // Nudges the tempo of the last pattern and of its last row (by a few bpm at
 // most) so the song ends just before a chunk starts and the restart lands on
 // the downbeat. The last pattern must be used only at the end.
@@ -77,8 +68,8 @@ int note(const char *name);
 // should be silent there, pans on row 1; so does speedCh when a speed other
 // than 6 opens the song. Notes written later keep their pitch there but give
 // up their own effect.
-void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int speed = 6,
-               int speedCh = -1);
+void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int speed,
+               int speedCh);
 
 // Swing: rows alternate long and short (long + short ticks = 12 keeps the
 // tempo of speed 6). Call last: each row's speed takes any free slot.

@@ -13,7 +13,8 @@ namespace {
 
 using snd::kPi;
 
-constexpr double kRate = 22050.0;
+// Effects are made at the mixer's own rate, so it plays them unconverted.
+constexpr double kRate = double(MIX_RATE);
 
 bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
@@ -36,7 +37,7 @@ void put16le(std::vector<uint8_t> &out, uint16_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
-// Mono 16-bit PCM at 22050 Hz, scaled so the loudest sample sits at `peak`.
+// Mono 16-bit PCM at the mixer's rate, scaled so the loudest sample sits at `peak`.
 std::vector<uint8_t> wav(const std::vector<double> &x, double peak)
 {
     double top = 1e-9;

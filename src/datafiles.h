@@ -67,6 +67,10 @@ constexpr int NUM_LABELS = 3;
 
 // ---- Music and effects -------------------------------------------------------------
 
+// The mixer the game opens: rate in Hz, chunk in frames (the songs' loops are timed to both).
+constexpr int MIX_RATE = 22050;
+constexpr int MIX_CHUNK = 1024;
+
 // The title tune, the four play tunes, the level-over tune.
 constexpr int NUM_MUSIC = 6;
 inline const char *const musicFiles[NUM_MUSIC] = {

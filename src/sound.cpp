@@ -134,7 +134,7 @@ void QuitBeforeExit()
 int InitSound()
 {
     SDL_Init(SDL_INIT_AUDIO);
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) != 0) {
+    if (Mix_OpenAudio(MIX_RATE, AUDIO_S16LSB, 2, MIX_CHUNK) != 0) {
         // SDL first, so that the message reaches a terminal given back by a
         // text display.
         QuitBeforeExit();
