@@ -4,13 +4,21 @@
 // the PNG pixels and the SVG, so the two cannot drift apart.
 #include "icon.h"
 
+#include "assets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
+
+// The sizes, in pixels, of the PNG icons; the design is laid out on 32.
+constexpr int ICON_SIZES[] = {32, 48, 64, 128};
+constexpr int ICON_DESIGN = 32;
 
 struct Rgb {
     unsigned char r, g, b;
@@ -93,9 +101,9 @@ bool insideDisc(const Shape &d, int x, int y)
 
 // --- PNG ---
 
-uint32_t crc32(const unsigned char *p, size_t n, uint32_t crc = 0)
+uint32_t crc32(const unsigned char *p, size_t n)
 {
-    crc = ~crc;
+    uint32_t crc = ~0u;
     for (size_t i = 0; i < n; ++i) {
         crc ^= p[i];
         for (int b = 0; b < 8; ++b)
@@ -165,17 +173,7 @@ bool makeDirs(const std::string &path)
     }
 }
 
-bool writeFile(const std::string &path, const void *data, size_t n)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(data, 1, n, f) == n;
-    return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
-
+// The icon at size x size pixels, RGB, rows top to bottom.
 std::vector<unsigned char> drawIcon(int size)
 {
     std::vector<unsigned char> rgb(size_t(size) * size * 3);
@@ -192,6 +190,8 @@ std::vector<unsigned char> drawIcon(int size)
     return rgb;
 }
 
+// A PNG file of an RGB picture (8 bits a channel), its pixel data stored
+// uncompressed in the deflate stream: no zlib needed.
 std::vector<unsigned char> encodePng(int width, int height, const std::vector<unsigned char> &rgb)
 {
     std::vector<unsigned char> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -212,6 +212,7 @@ std::vector<unsigned char> encodePng(int width, int height, const std::vector<un
     return png;
 }
 
+// The same design as an SVG document.
 std::string iconSvg()
 {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -229,16 +230,18 @@ std::string iconSvg()
     return svg + "</svg>\n";
 }
 
+}  // namespace
+
 bool writeIcon(const char *outDir)
 {
     const std::string theme = std::string(outDir) + "/icons/hicolor/";
     bool ok = true;
     for (int size : ICON_SIZES) {
         const std::string dir = theme + std::to_string(size) + "x" + std::to_string(size) + "/apps";
-        const std::vector<unsigned char> png = encodePng(size, size, drawIcon(size));
-        ok = makeDirs(dir) && writeFile(dir + "/unveil.png", png.data(), png.size()) && ok;
+        ok = makeDirs(dir) && writeFile(dir + "/unveil.png", encodePng(size, size, drawIcon(size))) && ok;
     }
     const std::string svg = iconSvg();
-    ok = makeDirs(theme + "scalable/apps") && writeFile(theme + "scalable/apps/unveil.svg", svg.data(), svg.size()) && ok;
+    ok = makeDirs(theme + "scalable/apps") &&
+         writeFile(theme + "scalable/apps/unveil.svg", std::vector<unsigned char>(svg.begin(), svg.end())) && ok;
     return ok;
 }

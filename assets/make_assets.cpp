@@ -6,6 +6,15 @@
 #include <string>
 #include <sys/stat.h>
 
+bool writeFile(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {

@@ -5,7 +5,6 @@
 #include "snd_tunes.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,6 @@ using snd::kPi;
 
 // Effects are made at the mixer's own rate, so it plays them unconverted.
 constexpr double kRate = double(MIX_RATE);
-
-bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 void put32le(std::vector<uint8_t> &out, uint32_t v)
 {
