@@ -23,14 +23,21 @@ void addCycle(std::vector<float> &out, int n, float gain,
     }
 }
 
+// The largest magnitude in x, kept above zero so it can be divided by.
+float peakOf(const std::vector<float> &x)
+{
+    float peak = 1e-6f;
+    for (float v : x)
+        peak = std::fmax(peak, std::fabs(v));
+    return peak;
+}
+
 Sample finish(const char *name, std::vector<float> x, int volume, int loopStart = 0,
               int loopLen = 0)
 {
     if (x.size() % 2)
         x.push_back(0);
-    float peak = 1e-6f;
-    for (float v : x)
-        peak = std::fmax(peak, std::fabs(v));
+    const float peak = peakOf(x);
     Sample s;
     s.name = name;
     s.volume = volume;
@@ -59,9 +66,7 @@ void saturate(std::vector<float> &x, double drive)
 {
     if (drive <= 0)
         return;
-    float top = 1e-6f;
-    for (float v : x)
-        top = std::fmax(top, std::fabs(v));
+    const float top = peakOf(x);
     for (float &v : x)
         v = float(std::tanh(v / top * (1 + drive)));
 }
