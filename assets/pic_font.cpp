@@ -171,7 +171,7 @@ void outlineAndShadow(Canvas &glyph, Rgb line, Rgb shadow)
 
 Canvas drawFont()
 {
-    const int n = int(std::strlen(fontMap));
+    const int n = FONT_GLYPHS;
     Canvas strip(GLYPH_SIZE * n, GLYPH_SIZE);
     for (int i = 0; i < n; ++i) {
         Bits ink = embolden(scale2x(fromGlyph(fontMap[i])));   // 11x14

@@ -9,7 +9,7 @@ namespace pic {
 
 namespace {
 
-constexpr int SCENE_W = 320;
+constexpr int SCENE_W = SCREEN_W;   // as wide as the screen, taller for the level-over show
 constexpr int SCENE_H = 340;
 
 float frac(float v) { return v - std::floor(v); }
@@ -188,20 +188,22 @@ void headlands(Canvas &c)
         float crowns = 2.5f * std::abs(std::sin(x * 0.7f + 3 * noise(x / 9.0f, 1.5f, 27)));
         return std::min(left, right) - crowns;
     };
-    for (int x = 0; x < SCENE_W; ++x)
+    for (int x = 0; x < SCENE_W; ++x) {
+        const float farY = farTop(x + 0.5f), nearY = nearTop(x + 0.5f);
         for (int y = 100; y < SEA_HORIZON; ++y) {
             float farCover = belowRidge(farTop, x, y), nearCover = belowRidge(nearTop, x, y);
-            float t = (y - farTop(x + 0.5f)) / (SEA_HORIZON - farTop(x + 0.5f) + 1);
+            float t = (y - farY) / (SEA_HORIZON - farY + 1);
             Rgb mist = mix(Rgb{206, 222, 200}, Rgb{236, 236, 208}, clamp01(t));
             mist = mix(mist, Rgb{255, 240, 200}, std::exp(-std::max(t, 0.0f) * 30) * 0.6f);
             c.at(x, y) = mix(c.at(x, y), mist, farCover);
-            float depth = y - nearTop(x + 0.5f);
+            float depth = y - nearY;
             float leaves = fbm(x / 5.0f, y / 4.0f, 3, 37);
             Rgb wood = mix(Rgb{22, 56, 44}, Rgb{34, 74, 50}, leaves);
             float rim = std::exp(-std::max(depth, 0.0f) / 1.6f) * (x < SUN_X ? 0.9f : 0.6f);
             wood = mix(wood, Rgb{255, 214, 150}, rim);
             c.at(x, y) = mix(c.at(x, y), wood, nearCover);
         }
+    }
 }
 
 // The sea mirrors the sky only towards the horizon; nearer, it is deep
@@ -317,13 +319,22 @@ Rgb nebulaGas(int x, int y)
     return {softClip(col.r), softClip(col.g), softClip(col.b)};
 }
 
+// An offset from the planet's centre turned to the ring's tilt: x along the
+// ring's line, y across it.
+struct Tilted {
+    float x, y;
+};
+Tilted untilt(float dx, float dy)
+{
+    return {dx * std::cos(RING_TILT) + dy * std::sin(RING_TILT),
+            -dx * std::sin(RING_TILT) + dy * std::cos(RING_TILT)};
+}
+
 // Position in the ring's plane, in planet radii; `front` when the ring
 // passes in front of the planet there.
 float ringRadius(float x, float y, bool *front = nullptr)
 {
-    float dx = x - PLANET_X, dy = y - PLANET_Y;
-    float rx = dx * std::cos(RING_TILT) + dy * std::sin(RING_TILT);
-    float ry = -dx * std::sin(RING_TILT) + dy * std::cos(RING_TILT);
+    const auto [rx, ry] = untilt(x - PLANET_X, y - PLANET_Y);
     if (front)
         *front = ry > 0;
     return std::hypot(rx, ry / RING_FLAT) / PLANET_R;
@@ -345,8 +356,7 @@ Rgb ringColour(float k)
 Rgb planetFace(float dx, float dy, float nz)
 {
     float diff = clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f);
-    float ry = -dx * std::sin(RING_TILT) + dy * std::cos(RING_TILT);
-    float rx = dx * std::cos(RING_TILT) + dy * std::sin(RING_TILT);
+    const auto [rx, ry] = untilt(dx, dy);
     float lat = ry + 0.08f * fbm(rx * 3, ry * 10, 3, 65);
     float bands = 0.5f + 0.5f * std::sin(lat * 14);
     Rgb body = mix(Rgb{226, 150, 96}, Rgb{255, 236, 190}, bands);
@@ -371,8 +381,7 @@ void ringedPlanet(Canvas &c)
             float d = std::hypot(dx, dy);
             if (d < 1 + 0.5f / PLANET_R) {
                 Rgb face = planetFace(dx, dy, std::sqrt(std::max(0.0f, 1 - d * d)));
-                bool shadowSide;
-                if (onRing(ringRadius(fx - 8, fy + 5, &shadowSide)) && !front)
+                if (onRing(ringRadius(fx - 8, fy + 5)) && !front)
                     face = scale(face, 0.6f);
                 c.at(x, y) = mix(c.at(x, y), face, clamp01((1 - d) * PLANET_R + 0.5f));
             }
@@ -460,16 +469,18 @@ void crescentMoon(Canvas &c)
 void hillsBehind(Canvas &c)
 {
     auto ridge = [](float x) { return 128 + 30 * fbm(x / 80.0f, 7.5f, 5, 75) - 16 * std::sin(x / 90.0f); };
-    for (int x = 0; x < SCENE_W; ++x)
+    for (int x = 0; x < SCENE_W; ++x) {
+        const float crest = ridge(x + 0.5f);
         for (int y = 80; y < WATERLINE; ++y) {
             float k = belowRidge(ridge, x, y);
             if (k <= 0)
                 continue;
-            float below = y - ridge(x + 0.5f);
+            float below = y - crest;
             Rgb rock = mix(Rgb{30, 58, 72}, Rgb{26, 52, 68}, fbm(x / 9.0f, y / 6.0f, 3, 77));
             rock = mix(rock, Rgb{80, 170, 140}, std::exp(-std::max(below, 0.0f) / 1.5f) * 0.5f);   // aurora on the crest
             c.at(x, y) = mix(c.at(x, y), rock, k);
         }
+    }
 }
 
 enum Roof { FLAT, STEPPED, GABLE, SPIRE, DOME, MAST };

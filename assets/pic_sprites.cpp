@@ -255,8 +255,8 @@ void paintArm(Layers &L, float sx, float sy, float ex, float ey, float hx, float
             c = mix(Rgb{250, 246, 236}, Rgb{190, 180, 210}, clamp01((x - hx + y - hy + 5) / 10));
             return 1.0f;
         }
-        float t1, t2;
-        float d1 = segDist(x, y, sx, sy, ex, ey, &t1);
+        float t2;
+        float d1 = segDist(x, y, sx, sy, ex, ey);
         float d2 = segDist(x, y, ex, ey, hx, hy, &t2);
         float d = std::min(d1, d2);
         if (d > 5)
