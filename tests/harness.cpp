@@ -97,6 +97,12 @@ void quitAt(int flip) { eventAt(flip, quitEvent()); }
 
 int pendingEvents() { return int(script.size()); }
 
+void releaseAllKeys()
+{
+    for (int *flag : {&CFIRE, &CUP, &CDOWN, &CLEFT, &CRIGHT, &CQUIT, &CFILL})
+        *flag = 0;
+}
+
 std::uint64_t hashSurface(SDL_Surface *surface)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -433,6 +439,19 @@ void close()
     Surf_Display = nullptr;
 }
 
+void closeSound()
+{
+    close();
+    for (Mix_Chunk *&effect : soundEffects)
+        effect = nullptr;
+}
+
+bool onSdl12Compat()
+{
+    const SDL_version *v = SDL_Linked_Version();
+    return v->major == 1 && v->minor == 2 && v->patch >= 50;
+}
+
 void openPlayfield()
 {
     reset();
@@ -460,14 +479,9 @@ void SoundTest::SetUp()
     Music = nullptr;
 }
 
-void SoundTest::TearDown()
-{
-    close();
-    for (Mix_Chunk *&effect : soundEffects)
-        effect = nullptr;
-}
+void SoundTest::TearDown() { closeSound(); }
 
-std::string readFile(const std::string &path)
+std::string readFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -485,6 +499,72 @@ void put32(std::string &bytes, std::uint32_t v)
 {
     put16(bytes, v & 0xFFFF);
     put16(bytes, v >> 16);
+}
+
+std::string levelPictureFile(int n)
+{
+    char file[32];
+    std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, n);
+    return file;
+}
+
+std::string chunk(const std::string &id, const std::string &body)
+{
+    std::string s = id;
+    put32(s, std::uint32_t(body.size()));
+    return s + body;
+}
+
+std::string riffWave(const std::string &chunks)
+{
+    std::string s = "RIFF";
+    put32(s, std::uint32_t(4 + chunks.size()));
+    return s + "WAVE" + chunks;
+}
+
+std::string fmtChunk(unsigned format, unsigned channels, std::uint32_t rate, unsigned align,
+                     unsigned bits, const std::string &extra)
+{
+    std::string s;
+    put16(s, format);
+    put16(s, channels);
+    put32(s, rate);
+    put32(s, rate * align);
+    put16(s, align);
+    put16(s, bits);
+    return chunk("fmt ", s + extra);
+}
+
+std::string bmp(int w, int h, int rows, Uint8 r, Uint8 g, Uint8 b)
+{
+    const int rowBytes = ((w > 0 ? w : 0) * 3 + 3) / 4 * 4;
+    std::string pixels;
+    for (int y = 0; y < rows; y++) {
+        std::string row;
+        for (int x = 0; x < w; x++) {
+            row += char(b);
+            row += char(g);
+            row += char(r);
+        }
+        row.resize(size_t(rowBytes), '\0');
+        pixels += row;
+    }
+    std::string s = "BM";
+    put32(s, std::uint32_t(54 + pixels.size()));
+    put32(s, 0);
+    put32(s, 54);
+    put32(s, 40);
+    put32(s, std::uint32_t(w));
+    put32(s, std::uint32_t(h));
+    put16(s, 1);
+    put16(s, 24);
+    put32(s, 0);
+    put32(s, std::uint32_t(pixels.size()));
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);
+    put32(s, 0);
+    return s + pixels;
 }
 
 void freshClock() { reset(now() + 10000000); }
@@ -514,8 +594,7 @@ std::vector<int> statesOf(const std::vector<StateRun> &runs)
 void Tour::go(const std::function<void(int state, int inRow)> &act)
 {
     freshClock();
-    for (int *flag : {&CFIRE, &CUP, &CDOWN, &CLEFT, &CRIGHT, &CQUIT, &CFILL})
-        *flag = 0;
+    releaseAllKeys();
     menu_index = 0;
     int inRow = 0;
     onFlip = [&] {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -41,6 +42,8 @@ void keyAt(int flip, SDLKey key, bool down);
 void quitAt(int flip);
 void eventAt(int flip, const SDL_Event &event);
 int pendingEvents();
+// No key held: the seven flags the input handler sets, cleared.
+void releaseAllKeys();
 
 // ---- The display ----------------------------------------------------------------
 extern long flips;
@@ -133,10 +136,21 @@ extern std::vector<std::string> musicLoads;
 
 // ---- Files ------------------------------------------------------------------------
 // A whole file's bytes, or "" when it cannot be read.
-std::string readFile(const std::string &path);
+std::string readFile(const std::filesystem::path &path);
+// The file of level picture n, from the game's own pattern.
+std::string levelPictureFile(int n);
 // Little-endian words, for the files the tests craft.
 void put16(std::string &bytes, unsigned v);
 void put32(std::string &bytes, std::uint32_t v);
+// A RIFF chunk: its id, its length, its body.
+std::string chunk(const std::string &id, const std::string &body);
+// A RIFF WAVE form around `chunks`.
+std::string riffWave(const std::string &chunks);
+// A WAVE "fmt " chunk; the byte rate follows from `rate` and `align`.
+std::string fmtChunk(unsigned format, unsigned channels, std::uint32_t rate, unsigned align,
+                     unsigned bits, const std::string &extra = "");
+// A 24-bit BMP of the declared size, holding `rows` rows of one colour.
+std::string bmp(int w, int h, int rows, Uint8 r, Uint8 g, Uint8 b);
 
 // ---- Scratch data -----------------------------------------------------------------
 // A fresh temporary directory whose gfx/ and sound/ hold symbolic links to
@@ -172,6 +186,12 @@ void openMask();
 void startGame();
 // Frees what the above created and quits SDL.
 void close();
+// close(), and the effects CleanUpSound freed forgotten, for the next
+// InitSound of the sound tests.
+void closeSound();
+// True on sdl12-compat, which reports 1.2.50 and up; the classic library
+// ended at 1.2.15.
+bool onSdl12Compat();
 
 // Runs the whole program from STATE_INIT until it returns or `maxFlips`
 // frames have been shown (then the state is forced to quit at the next

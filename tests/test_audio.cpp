@@ -80,12 +80,11 @@ std::string modFile()
     return s;
 }
 
-const char *const intro = "sound/vusk_-_no-mercy.mod";
-const char *const calm = "sound/elysium.mod";
+using harness::calmTune;
+using harness::introTune;
 
 class Audio : public harness::SoundTest {
 protected:
-
     // Opens the device and loads the effects from the current directory.
     void open()
     {
@@ -128,7 +127,7 @@ TEST_F(Audio, TitleAndCalmTunesDrawNothing)
     StopMusic();
     PlayGameOverMusic();
     StopMusic();
-    EXPECT_EQ(harness::musicLoads, (std::vector<std::string>{intro, calm}));
+    EXPECT_EQ(harness::musicLoads, (std::vector<std::string>{introTune, calmTune}));
     EXPECT_EQ(harness::randCalls, 0);
 }
 
@@ -163,9 +162,9 @@ TEST_F(Audio, TuneFilesGoodAndBad)
         bool complains;
     };
     const Player players[] = {
-        {"title", PlayIntroMusic, intro, -1, true},
+        {"title", PlayIntroMusic, introTune, -1, true},
         {"game", PlayGameMusic, "sound/spacedeb.mod", 1, false},
-        {"calm", PlayGameOverMusic, calm, -1, false},
+        {"calm", PlayGameOverMusic, calmTune, -1, false},
     };
 
     for (const Player &p : players) {
@@ -210,7 +209,7 @@ TEST_F(Audio, TuneFilesGoodAndBad)
 TEST_F(Audio, MissingTitleTuneComplainsEveryTimeAndStopIsHarmless)
 {
     harness::DataDir data;
-    data.remove(intro);
+    data.remove(introTune);
     data.enter();
     open();
     for (int time = 1; time <= 2; time++) {
@@ -232,7 +231,6 @@ TEST_F(Audio, MissingTitleTuneComplainsEveryTimeAndStopIsHarmless)
 
 // ---- Effects --------------------------------------------------------------------
 
-const char *const *const effectFiles = soundFiles;
 void (*const players[NUM_SOUNDS])() = {playBlip, playFill, playPop, playWhirly};
 
 // Lengths that tell the four effects apart once loaded.
@@ -249,7 +247,7 @@ TEST_F(Audio, DeviceFormatAndEffectsFromTheirOwnFiles)
 {
     harness::DataDir data;
     for (int i = 0; i < NUM_SOUNDS; i++)
-        data.write(effectFiles[i], wavFile(framesOf(i)));
+        data.write(soundFiles[i], wavFile(framesOf(i)));
     data.enter();
     open();
 
@@ -261,7 +259,7 @@ TEST_F(Audio, DeviceFormatAndEffectsFromTheirOwnFiles)
     EXPECT_EQ(channels, 2);
 
     for (int i = 0; i < NUM_SOUNDS; i++) {
-        SCOPED_TRACE(effectFiles[i]);
+        SCOPED_TRACE(soundFiles[i]);
         ASSERT_NE(soundEffects[i], nullptr);
         EXPECT_EQ(soundEffects[i]->alen, Uint32(framesOf(i) * 4));
     }
@@ -270,7 +268,7 @@ TEST_F(Audio, DeviceFormatAndEffectsFromTheirOwnFiles)
     // four play together.
     Frozen frozen;
     for (int i = 0; i < NUM_SOUNDS; i++) {
-        SCOPED_TRACE(effectFiles[i]);
+        SCOPED_TRACE(soundFiles[i]);
         players[i]();
         EXPECT_EQ(harness::lastEffect, soundEffects[i]);
         EXPECT_EQ(Mix_Playing(-1), i + 1);
@@ -281,7 +279,7 @@ TEST_F(Audio, DeviceFormatAndEffectsFromTheirOwnFiles)
 TEST_F(Audio, EffectsShareTheMixersEightChannels)
 {
     harness::DataDir data;
-    data.write(effectFiles[0], wavFile(2000));
+    data.write(soundFiles[0], wavFile(2000));
     data.enter();
     open();
     Frozen frozen;
@@ -317,14 +315,14 @@ TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
     for (const Bad &b : bads) {
         // A different effect each time, so each slot meets a bad file.
         slot = (slot + 1) % NUM_SOUNDS;
-        SCOPED_TRACE(std::string(effectFiles[slot]) + " " + b.name);
+        SCOPED_TRACE(std::string(soundFiles[slot]) + " " + b.name);
         harness::DataDir data;
         for (int i = 0; i < NUM_SOUNDS; i++)
-            data.write(effectFiles[i], good);
+            data.write(soundFiles[i], good);
         if (b.present)
-            data.write(effectFiles[slot], b.bytes);
+            data.write(soundFiles[slot], b.bytes);
         else
-            data.remove(effectFiles[slot]);
+            data.remove(soundFiles[slot]);
         data.enter();
         open();
         for (int i = 0; i < NUM_SOUNDS; i++) {
@@ -339,9 +337,7 @@ TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
                 play();
             EXPECT_EQ(Mix_Playing(-1), audible);
         }
-        harness::close();
-        for (Mix_Chunk *&effect : soundEffects)
-            effect = nullptr;
+        harness::closeSound();
     }
 }
 

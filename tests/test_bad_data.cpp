@@ -12,7 +12,6 @@
 #include "sound.h"
 #include "update.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -35,13 +34,6 @@ using namespace harness;
 enum Damage { EMPTY, HALF, GARBAGE, ONE_PIXEL };
 const char *const damageName[] = {"Empty", "Half", "Garbage", "OnePixel"};
 
-std::string levelPicture(int level)
-{
-    char file[32];
-    std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, level);
-    return file;
-}
-
 struct BadCase {
     std::string file;
     Damage damage;
@@ -57,7 +49,7 @@ std::vector<BadCase> allCases()
         for (const PictureFile &f : STARTUP_PICTURES)
             cases.push_back({f.path, d, d == ONE_PIXEL ? 0 : -1, 1, -1});
         for (int level = 1; level <= NUM_LEVELS; level++)
-            cases.push_back({levelPicture(level), d, 0, level, -1});
+            cases.push_back({levelPictureFile(level), d, 0, level, -1});
         if (d == ONE_PIXEL)
             continue;
         // Two levels: a game tune, the level-over tune and a new game tune.
@@ -142,7 +134,7 @@ TEST_P(BadData, FailsCleanlyOrPlaysOn)
     damage(c.file, c.damage);
 
     reset();
-    CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
+    releaseAllKeys();
     menu_index = 0;
     int levelsSeen = 0, playFrames = 0, lineClosedAt = -1;
     bool leaving = false;

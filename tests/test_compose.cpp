@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,9 +39,7 @@ protected:
     {
         harness::startNewGame();
         ASSERT_FALSE(HasFatalFailure());
-        char file[32];
-        std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, 1);
-        Surf_Background = Load(file);
+        Surf_Background = Load(harness::levelPictureFile(1).c_str());
         ASSERT_NE(Surf_Background, nullptr);
         ASSERT_GE(Surf_Background->h, SCREEN_H + 2) << "the show needs a picture taller than the screen";
     }

@@ -31,35 +31,12 @@ namespace {
 
 // ---- Bytes ------------------------------------------------------------------------
 
+using harness::bmp;
+using harness::chunk;
+using harness::fmtChunk;
 using harness::put16;
 using harness::put32;
-
-std::string chunk(const std::string &id, const std::string &body)
-{
-    std::string s = id;
-    put32(s, std::uint32_t(body.size()));
-    return s + body;
-}
-
-std::string riffWave(const std::string &chunks)
-{
-    std::string s = "RIFF";
-    put32(s, std::uint32_t(4 + chunks.size()));
-    return s + "WAVE" + chunks;
-}
-
-std::string fmtChunk(unsigned format, unsigned channels, std::uint32_t rate, unsigned align,
-                     unsigned bits, const std::string &extra = "")
-{
-    std::string s;
-    put16(s, format);
-    put16(s, channels);
-    put32(s, rate);
-    put32(s, rate * align);
-    put16(s, align);
-    put16(s, bits);
-    return chunk("fmt ", s + extra);
-}
+using harness::riffWave;
 
 enum { PCM = 1, MS_ADPCM = 2, A_LAW = 6, IMA_ADPCM = 0x11 };
 
@@ -122,39 +99,6 @@ std::string msAdpcm(unsigned align, unsigned perBlock, int predictor = 0, int pa
         data += block;
     }
     return riffWave(fmtChunk(MS_ADPCM, 2, 22050, align, 4, extra) + chunk("data", data));
-}
-
-// A 24-bit BMP of the declared size, holding `rows` rows of one colour.
-std::string bmp(int w, int h, int rows, Uint8 r, Uint8 g, Uint8 b)
-{
-    const int rowBytes = ((w > 0 ? w : 0) * 3 + 3) / 4 * 4;
-    std::string pixels;
-    for (int y = 0; y < rows; y++) {
-        std::string row;
-        for (int x = 0; x < w; x++) {
-            row += char(b);
-            row += char(g);
-            row += char(r);
-        }
-        row.resize(size_t(rowBytes), '\0');
-        pixels += row;
-    }
-    std::string s = "BM";
-    put32(s, std::uint32_t(54 + pixels.size()));
-    put32(s, 0);
-    put32(s, 54);
-    put32(s, 40);
-    put32(s, std::uint32_t(w));
-    put32(s, std::uint32_t(h));
-    put16(s, 1);
-    put16(s, 24);
-    put32(s, 0);
-    put32(s, std::uint32_t(pixels.size()));
-    put32(s, 2835);
-    put32(s, 2835);
-    put32(s, 0);
-    put32(s, 0);
-    return s + pixels;
 }
 
 // ---- Blocking ---------------------------------------------------------------------
@@ -271,9 +215,7 @@ TEST_F(HostileEffects, OnlyEffectsTheLoaderHandlesSafelyReachIt)
             }
         }
         playPop();  // heard or not, the game plays on
-        harness::close();
-        for (Mix_Chunk *&effect : soundEffects)
-            effect = nullptr;
+        harness::closeSound();
     }
 }
 
@@ -437,9 +379,7 @@ TEST_F(HostileFiles, SpecialFilesCountAsMissingWithoutBlocking)
                 break;
             }
             EXPECT_FALSE(blocked) << "the game waited for a writer";
-            harness::close();
-            for (Mix_Chunk *&effect : soundEffects)
-                effect = nullptr;
+            harness::closeSound();
         }
     }
 }

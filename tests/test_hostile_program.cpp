@@ -34,39 +34,13 @@ namespace {
 
 using harness::readFile;
 
-using harness::put16;
-using harness::put32;
-
 // A 24-bit BMP, 64 wide, that declares a height of -2^31 over two rows.
-std::string hugeHeightBmp()
-{
-    const std::string pixels(64 * 3 * 2, char(0x80));
-    std::string s = "BM";
-    for (std::uint32_t v : {std::uint32_t(54 + pixels.size()), 0u, 54u, 40u, 64u, std::uint32_t(INT_MIN)})
-        put32(s, v);
-    put16(s, 1);
-    put16(s, 24);
-    for (std::uint32_t v : {0u, std::uint32_t(pixels.size()), 2835u, 2835u, 0u, 0u})
-        put32(s, v);
-    return s + pixels;
-}
+std::string hugeHeightBmp() { return harness::bmp(64, INT_MIN, 2, 0x80, 0x80, 0x80); }
 
 // A PCM WAV that declares no channels.
 std::string channellessWav()
 {
-    std::string s = "RIFF";
-    put32(s, 4 + 24 + 12);
-    s += "WAVEfmt ";
-    put32(s, 16);
-    put16(s, 1);
-    put16(s, 0);
-    put32(s, 22050);
-    put32(s, 0);
-    put16(s, 0);
-    put16(s, 16);
-    s += "data";
-    put32(s, 4);
-    return s + "abcd";
+    return harness::riffWave(harness::fmtChunk(1, 0, 22050, 0, 16) + harness::chunk("data", "abcd"));
 }
 
 // ---- Running the game ----------------------------------------------------------
@@ -152,12 +126,6 @@ bool catches(pid_t pid, int sig)
     return false;
 }
 
-bool onSdl12Compat()
-{
-    const SDL_version *v = SDL_Linked_Version();
-    return v->major == 1 && v->minor == 2 && v->patch >= 50;
-}
-
 const Env headless{{}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}};
 
 // ---- Start-up ------------------------------------------------------------------------
@@ -174,7 +142,7 @@ TEST(HostileProgram, StartsOnlyWhereItCanBePlayed)
         int status;                 // when it ends by itself
         const char *out;
     };
-    const bool compat = onSdl12Compat();
+    const bool compat = harness::onSdl12Compat();
     // Without XDG_RUNTIME_DIR, which a login session sets, libwayland says so
     // when SDL2 looks for a Wayland display: the library's line, not the game's.
     const std::string wayland = "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n";
@@ -237,9 +205,9 @@ TEST(HostileProgram, StartsOnlyWhereItCanBePlayed)
                                         : status > 128 ? "ended by a signal"
                                                        : "")
                                     << " (" << seconds << " s)";
-        const std::string out = readFile((fs::path(data.path()) / "out.txt").string());
+        const std::string out = readFile(fs::path(data.path()) / "out.txt");
         EXPECT_EQ(out.substr(0, 200), c.out) << out.size() << " bytes on standard output";
-        const std::string err = readFile((fs::path(data.path()) / "err.txt").string());
+        const std::string err = readFile(fs::path(data.path()) / "err.txt");
         if (!(noRuntimeDir && compat && err == wayland)) {
             EXPECT_EQ(err, "");
         }
@@ -268,8 +236,8 @@ TEST(HostileProgram, TerminationSignalEndsItWithZero)
         EXPECT_EQ(status, 0) << (status == kStillRunning ? "still running 10 s after the signal"
                                                          : "")
                              << " (" << seconds << " s)";
-        EXPECT_EQ(readFile((fs::path(data.path()) / "out.txt").string()), "");
-        EXPECT_EQ(readFile((fs::path(data.path()) / "err.txt").string()), "");
+        EXPECT_EQ(readFile(fs::path(data.path()) / "out.txt"), "");
+        EXPECT_EQ(readFile(fs::path(data.path()) / "err.txt"), "");
     }
 }
 

@@ -38,7 +38,7 @@ protected:
         for (int sig : {SIGTERM, SIGINT, SIGHUP})
             std::signal(sig, SIG_DFL);
         reset();
-        CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
+        releaseAllKeys();
         menu_index = 0;
     }
     void TearDown() override
@@ -47,7 +47,7 @@ protected:
         for (int sig : {SIGTERM, SIGINT, SIGHUP})
             std::signal(sig, SIG_DFL);
         close();
-        CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
+        releaseAllKeys();
     }
 };
 

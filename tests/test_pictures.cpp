@@ -1,5 +1,7 @@
 // The generated pictures as the game sees them: loaded from gfx/, converted
 // to the 16-bit display format, compared against their colour keys.
+#include "harness.h"
+
 #include "render.h"
 
 #include <SDL.h>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,13 +16,7 @@
 
 namespace {
 
-// The file of level picture n, from the game's own pattern.
-std::string levelPicture(int n)
-{
-    char file[32];
-    std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, n);
-    return file;
-}
+using harness::levelPictureFile;
 
 // Video up for the conversion to the display format; down again afterwards.
 class Pictures : public ::testing::Test {
@@ -264,9 +259,9 @@ TEST_F(Pictures, LoadAtTheirSizesAndDepths)
         {PICTURE_TEXT.path, 133, 133, 32, 32, 8},
         {PICTURE_BOSS.path, 512, 512, 504, 504, 24},
         {PICTURE_HENCHMAN.path, 5, 15, 5, 15, 8},
-        {levelPicture(1), 320, 320, 320, 360, 24},
-        {levelPicture(2), 320, 320, 320, 360, 24},
-        {levelPicture(3), 320, 320, 320, 360, 24},
+        {levelPictureFile(1), 320, 320, 320, 360, 24},
+        {levelPictureFile(2), 320, 320, 320, 360, 24},
+        {levelPictureFile(3), 320, 320, 320, 360, 24},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,7 +416,7 @@ TEST_F(Pictures, LevelScenesStandOutFromCoverAndTrack)
 {
     SDL_Surface *scenes[3];
     for (int i = 0; i < 3; ++i) {
-        scenes[i] = load(levelPicture(i + 1));
+        scenes[i] = load(levelPictureFile(i + 1));
         ASSERT_NE(scenes[i], nullptr);
         const Uint16 track = key(scenes[i], 255, 0, 0);
         int dark = 0, red = 0;
@@ -506,7 +501,7 @@ protected:
     {
         Pictures::SetUp();
         for (int i = 0; i < 3; ++i) {
-            scene[i] = load(levelPicture(i + 1));
+            scene[i] = load(levelPictureFile(i + 1));
             ASSERT_NE(scene[i], nullptr);
         }
     }

@@ -372,7 +372,7 @@ public:
             before1 = before2 = -1;
             maskLive = false;
             // A new run of the program starts with no key held, as a new process would.
-            CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
+            releaseAllKeys();
             const int result = runProgram(target);
             heap::disarm();
             runs++;
@@ -540,9 +540,7 @@ private:
 
     void foldDigest()
     {
-        if (flips % 1000 != 0)
-            return;
-        digest = digest * 31 + logicDigest();
+        foldLogic(digest, 1000);
         for (const Checkpoint &c : kCheckpoints)
             if (flips == c.frame)
                 digests.push_back({c.frame, digest});

@@ -41,8 +41,8 @@ Outcome runGame(const harness::DataDir &data, const std::string &env)
     const int rc = std::system(cmd.c_str());
     Outcome o;
     o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    o.out = readFile((fs::path(data.path()) / "out.txt").string());
-    o.err = readFile((fs::path(data.path()) / "err.txt").string());
+    o.out = readFile(fs::path(data.path()) / "out.txt");
+    o.err = readFile(fs::path(data.path()) / "err.txt");
     return o;
 }
 
@@ -246,7 +246,7 @@ std::string bmpBytes(const Painted &p, int depth, const fs::path &scratch)
     }
     SDL_SaveBMP(s, scratch.c_str());
     SDL_FreeSurface(s);
-    return readFile(scratch.string());
+    return readFile(scratch);
 }
 
 Uint16 pixel16(SDL_Surface *s, int x, int y)
@@ -346,8 +346,6 @@ TEST(Platform, RunsOnTheSdlItsPassNames)
     if (!expected)
         GTEST_SKIP() << "UNVEIL_EXPECT_SDL is set by make test's passes only";
     const SDL_version *v = SDL_Linked_Version();
-    // sdl12-compat reports 1.2.50 and up; the classic library ended at 1.2.15.
-    const bool compat = v->major == 1 && v->minor == 2 && v->patch >= 50;
-    EXPECT_STREQ(compat ? "sdl12-compat" : "classic", expected)
+    EXPECT_STREQ(harness::onSdl12Compat() ? "sdl12-compat" : "classic", expected)
         << "linked SDL " << int(v->major) << "." << int(v->minor) << "." << int(v->patch);
 }
