@@ -15,6 +15,8 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -103,26 +105,41 @@ std::string msAdpcm(unsigned align, unsigned perBlock, int predictor = 0, int pa
 
 // ---- Blocking ---------------------------------------------------------------------
 
-// Runs `load`. Should it still be running after a few seconds, it is taken
-// to be waiting for a writer on the FIFO at `fifo`: a writer then comes and
-// goes, so that it sees an empty file and returns. Says whether that was needed.
-bool blockedOn(const std::string &fifo, const std::function<void()> &load)
+// Runs `load` under watch; real loads take milliseconds. One still running
+// after five seconds on the FIFO at `path` is taken to wait for a writer: a
+// writer then comes and goes, so that it sees an empty file and returns. A
+// load of anything still running after 20 s counts as blocked too, and one
+// that has not returned within a minute ends the process as failed rather
+// than leave it to the test's timeout. Says whether the load was blocked.
+bool blockedOn(const std::string &path, bool fifo, const std::function<void()> &load)
 {
+    using std::chrono::seconds;
     std::mutex m;
     std::condition_variable cv;
-    bool done = false, released = false;
+    bool done = false, blocked = false;
     std::thread watch([&] {
         std::unique_lock<std::mutex> lock(m);
-        if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return done; }))
+        const auto start = std::chrono::steady_clock::now();
+        const auto finished = [&] { return done; };
+        if (cv.wait_until(lock, start + seconds(fifo ? 5 : 20), finished))
             return;
         while (!done) {
-            // Succeeds only while a reader has the FIFO open.
-            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                released = true;
-                close(fd);
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (fifo) {
+                // Succeeds only while a reader has the FIFO open.
+                const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    blocked = true;
+                    close(fd);
+                }
             }
-            cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
+            if (waited >= seconds(20))
+                blocked = true;
+            if (waited >= seconds(60)) {
+                std::fprintf(stderr, "the load of %s has not returned after a minute\n", path.c_str());
+                std::_Exit(1);
+            }
+            cv.wait_for(lock, std::chrono::milliseconds(100), finished);
         }
     });
     load();
@@ -132,7 +149,7 @@ bool blockedOn(const std::string &fifo, const std::function<void()> &load)
     }
     cv.notify_all();
     watch.join();
-    return released;
+    return blocked;
 }
 
 // ---- Fixture ------------------------------------------------------------------------
@@ -339,13 +356,7 @@ TEST_F(HostileFiles, SpecialFilesCountAsMissingWithoutBlocking)
             const std::string path = (fs::path(data.path()) / c.file).string();
             std::string out;
             bool blocked = false;
-            // Only a FIFO can be released by a writer; the others must not block at all.
-            auto run = [&](const std::function<void()> &load) {
-                if (kind == FIFO)
-                    blocked = blockedOn(path, load);
-                else
-                    load();
-            };
+            auto run = [&](const std::function<void()> &load) { blocked = blockedOn(path, kind == FIFO, load); };
             switch (c.use) {
             case STARTUP_PICTURE: {
                 harness::openDisplay();
@@ -378,7 +389,7 @@ TEST_F(HostileFiles, SpecialFilesCountAsMissingWithoutBlocking)
                 EXPECT_EQ(out.rfind("Couldn't load intro music\n", 0), 0u) << out;
                 break;
             }
-            EXPECT_FALSE(blocked) << "the game waited for a writer";
+            EXPECT_FALSE(blocked) << (kind == FIFO ? "the game waited for a writer" : "the load hung");
             harness::closeSound();
         }
     }
