@@ -197,6 +197,9 @@ TEST_F(TitleScreen, FigureFillsTheBandsRightSideAndCoversNothingElse)
                 labels[i] |= one[i];
         }
     }
+    // Empty footprints would let the overlap checks pass by themselves.
+    ASSERT_GT(std::count(logo.begin(), logo.end(), 1), 0) << "the logo draws nothing";
+    ASSERT_GT(std::count(labels.begin(), labels.end(), 1), 0) << "the labels draw nothing";
     int onLogo = 0, onLabels = 0;
     for (size_t i = 0; i < figure.size(); i++) {
         onLogo += figure[i] && logo[i];
