@@ -37,24 +37,13 @@ cd "$BUILD" || exit 1
 #     lintian; a package for the handheld's CPU is not made here
 LEFT_OUT='^(Launcher|Install|RealWindow|Setup|GameProgram|HostileProgram|Package)\.|^SoundGenerator\.WritesTheSameBytesEveryRun$'
 
-summary=""
-failed=0
-note() {
-    summary="$summary
-$1"
-}
+. "$HERE/test_pass.sh"   # pass, note
 
-# pass LABEL EXPECTED_FLAVOUR: one run of ctest; JUnit output keeps each test's
-# own output, for the digests.
-pass() {
-    echo "== $ARCH, $1"
+# emulated_pass LABEL EXPECTED_FLAVOUR: one run of ctest; JUnit output keeps
+# each test's own output, for the digests.
+emulated_pass() {
     junit="$BUILD/Testing/cross-$2.xml"
-    if UNVEIL_EXPECT_SDL="$2" ctest --output-on-failure -j"$JOBS" -E "$LEFT_OUT" --output-junit "$junit"; then
-        note "$ARCH, $1: passed"
-    else
-        note "$ARCH, $1: FAILED"
-        failed=1
-    fi
+    pass "$ARCH, $1" "$2" -E "$LEFT_OUT" --output-junit "$junit"
     grep -o '\(soak\|whole game\): logic digest[^&<]*' "$junit" | sed "s/^/$ARCH, $2: /"
 }
 
@@ -63,13 +52,13 @@ probe() {
 }
 
 classic=$(probe) || { echo "cannot run tests/sdl_probe under $QEMU"; exit 1; }
-pass "the sysroot's SDL 1.2, $classic" classic
+emulated_pass "the sysroot's SDL 1.2, $classic" classic
 
 QEMU_SET_ENV="LD_LIBRARY_PATH=$BUILD/sdl12-compat"
 export QEMU_SET_ENV
 over=$(probe)
 case $over in
-sdl12-compat*) pass "$over from $(cat sdl12-compat/PACKAGE), through LD_LIBRARY_PATH" sdl12-compat ;;
+sdl12-compat*) emulated_pass "$over from $(cat sdl12-compat/PACKAGE), through LD_LIBRARY_PATH" sdl12-compat ;;
 *) note "sdl12-compat in $BUILD/sdl12-compat does not take effect: the probe runs on $over"; failed=1 ;;
 esac
 unset QEMU_SET_ENV

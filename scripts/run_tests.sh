@@ -11,25 +11,8 @@ JOBS=${2:-2}
 HERE=$(cd "$(dirname "$0")" && pwd)
 cd "$BUILD" || exit 1
 
-# pass LABEL EXPECTED_FLAVOUR [CTEST_ARGS...]: one run of ctest, the flavour
-# checked by a test.
-pass() {
-    label=$1
-    flavour=$2
-    shift 2
-    echo "== $label"
-    if UNVEIL_EXPECT_SDL="$flavour" ctest --output-on-failure -j"$JOBS" "$@"; then
-        summary="$summary
-$label: passed"
-    else
-        summary="$summary
-$label: FAILED"
-        failed=1
-    fi
-}
+. "$HERE/test_pass.sh"   # pass, note
 
-summary=""
-failed=0
 system=$(./tests/sdl_probe | head -n1) || { echo "cannot run tests/sdl_probe"; exit 1; }
 case $system in
 sdl12-compat*)
@@ -45,10 +28,12 @@ sdl12-compat*)
     sdl12-compat*) ;;
     *) echo "sdl12-compat in $compat does not take effect: the probe runs on $over"; exit 1 ;;
     esac
-    # Checks labelled sdl_independent (the package's lint, the icons) would
-    # only repeat themselves.
+    # Checks labelled sdl_independent (the package's build and lint, the
+    # icons, the stand-ins' checks) would only repeat themselves. -FS keeps
+    # ctest from adding the package's build back as the setup of the checks
+    # that run the packaged game: they take the package the first pass built.
     pass "pass 2 of 2: $over from $(cat "$compat/PACKAGE"), through LD_LIBRARY_PATH, less the sdl_independent checks" \
-        sdl12-compat -LE sdl_independent
+        sdl12-compat -LE sdl_independent -FS unveil_deb
     ;;
 esac
 echo "== summary$summary"
