@@ -25,15 +25,8 @@ GPID=""
 WATCH=""
 rm -f e2e-*.png
 
-cleanup() {
-    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
-    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-    [ -n "$GPID" ] && wait "$GPID" 2>/dev/null
-    [ -n "$XPID" ] && wait "$XPID" 2>/dev/null
-    [ -n "$WATCH" ] && kill "$WATCH" 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
+source "$SRC/tests/xvfb.sh"
+trap end_window_test EXIT
 trap 'exit 130' INT TERM HUP
 
 # The last screenshot of each name, as BUILD/e2e-NAME.png.
@@ -58,7 +51,6 @@ fail() {
 
 # ---- The X server and the game -------------------------------------------
 
-source "$SRC/tests/xvfb.sh"
 start_xvfb 640x480
 
 echo "the game runs on: $("$BUILD/tests/sdl_probe" | head -n1)"

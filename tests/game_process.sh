@@ -27,9 +27,10 @@ sdl_listens() {
     return 1
 }
 
-# has_ended PID: waits, 20 s at most, for process PID to end.
+# has_ended PID [SECONDS]: waits at most SECONDS (20 by default) for process
+# PID to end.
 has_ended() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((${2:-20} * 10))); do
         kill -0 "$1" 2>/dev/null || return 0
         sleep 0.1
     done
@@ -45,4 +46,18 @@ expect_listening() {
     status=$?
     GPID=""
     fail "the $1 ended at start with status $status (255: display or pictures, 1: audio)"
+}
+
+# quits_on_sigterm WHAT [SECONDS]: sends SIGTERM to the game started as GPID,
+# which must end with status 0 within SECONDS (20 by default); a failure
+# names WHAT.
+quits_on_sigterm() {
+    local seconds=${2:-20}
+    # SDL turns SIGTERM into a quit request, which the menu obeys.
+    kill -TERM "$GPID"
+    has_ended "$GPID" "$seconds" || fail "the $1 did not quit within $seconds s of SIGTERM"
+    wait "$GPID"
+    status=$?
+    GPID=""
+    [ "$status" -eq 0 ] || fail "the $1 quit with status $status"
 }

@@ -28,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-source "$(dirname "$0")/game_process.sh"   # fail, sdl_listens, has_ended
+source "$(dirname "$0")/game_process.sh"   # fail, expect_listening, quits_on_sigterm
 
 "$CMAKE" --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 ||
     { cat "$TMP/install.log"; fail "cmake --install failed"; }
@@ -71,13 +71,7 @@ mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy unveil >"$TMP/game.log" 2>&1 &
 GPID=$!
 expect_listening "installed game" "$PREFIX/lib/games/unveil/game"
-# SDL turns SIGTERM into a quit request, which the menu obeys.
-kill -TERM "$GPID"
-has_ended "$GPID" || fail "the installed game did not quit within 20 s of SIGTERM"
-wait "$GPID"
-status=$?
-GPID=""
-[ "$status" -eq 0 ] || fail "the installed game quit with status $status"
+quits_on_sigterm "installed game"
 echo "installed into $PREFIX; started from $PWD, ran, quit with status 0"
 
 # A staged install (DESTDIR) must name the final data directory, not the

@@ -22,17 +22,11 @@ TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-scale.XXXXXX") || exit 1
 XPID=""
 GPID=""
 WATCH=""
-cleanup() {
-    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null && wait "$GPID" 2>/dev/null
-    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-    [ -n "$WATCH" ] && kill "$WATCH" 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
 source "$SRC/tests/game_process.sh"
 source "$SRC/tests/xvfb.sh"
+trap end_window_test EXIT
+trap 'exit 130' INT TERM HUP
+
 start_xvfb 1920x1080
 
 flavour=$("$BUILD/tests/sdl_probe" | head -n1)
@@ -62,15 +56,6 @@ echo "window ${w}x${h}, backdrop band ${lit:-?} lit"
 [ $((w * 3)) -eq $((h * 4)) ] || fail "window ${w}x${h} is not 4:3"
 awk -v m="${lit:-0}" 'BEGIN { exit !(m > 0.8) }' || fail "the window does not show the title screen's backdrop"
 
-kill -TERM "$GPID"
-for _ in $(seq 50); do
-    kill -0 "$GPID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$GPID" 2>/dev/null && fail "the game did not quit within 5 s of SIGTERM"
-wait "$GPID"
-status=$?
-GPID=""
-[ "$status" -eq 0 ] || fail "the game quit with status $status"
+quits_on_sigterm game 5
 echo "quit with status 0"
 echo PASS

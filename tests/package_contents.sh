@@ -7,7 +7,8 @@
 #   package_contents.sh DEB_DIR BUILD_DIR
 set -u
 
-DEBDIR=$(cd "${1:?package directory}" && pwd) || exit 1
+DEBDIR=${1:?package directory}
+[ -d "$DEBDIR" ] && DEBDIR=$(cd "$DEBDIR" && pwd)
 BUILD=$(cd "${2:?build directory}" && pwd) || exit 1
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-package.XXXXXX") || exit 1
 ROOT="$TMP/root"
@@ -22,8 +23,11 @@ trap 'exit 130' INT TERM HUP
 source "$(dirname "$0")/game_process.sh"
 
 debs=("$DEBDIR"/unveil_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not exactly one unveil_*.deb in $DEBDIR (Package.Builds makes it)"
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
+    fail "not exactly one unveil_*.deb in $DEBDIR (Package.Builds makes it; a run that leaves it out, as the second pass of scripts/run_tests.sh does, takes an earlier run's)"
 DEB=${debs[0]}
+# An earlier run's package must come from the build as it is now.
+[ "$DEB" -nt "$BUILD/game" ] || fail "$DEB is older than $BUILD/game: run Package.Builds again"
 field() { dpkg-deb -f "$DEB" "$1"; }
 VERSION=$(field Version)
 
@@ -133,12 +137,6 @@ mkdir "$TMP/elsewhere" && cd "$TMP/elsewhere" || exit 1
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$TMP/unveil" >"$TMP/game.log" 2>&1 &
 GPID=$!
 expect_listening "packaged game" "$PROGRAM"
-# SDL turns SIGTERM into a quit request, which the menu obeys.
-kill -TERM "$GPID"
-has_ended "$GPID" || fail "the packaged game did not quit within 20 s of SIGTERM"
-wait "$GPID"
-status=$?
-GPID=""
-[ "$status" -eq 0 ] || fail "the packaged game quit with status $status"
+quits_on_sigterm "packaged game"
 echo "launcher: started the unpacked game from $PWD, quit with status 0 on SIGTERM"
 echo PASS

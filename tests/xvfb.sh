@@ -1,9 +1,22 @@
 # Sourced by the real-window tests: starts a private Xvfb and points DISPLAY
-# at it, and starts the game in it. The caller defines fail() and TMP, and
-# ends XPID and the game whose pid is in GPID and TMP/game.pid.
+# at it, and starts the game in it; end_window_test, the caller's EXIT trap,
+# ends them. The caller defines fail() and TMP, and sets XPID, GPID and WATCH
+# empty before it sets the trap.
 #
 #   start_xvfb WIDTHxHEIGHT
 #   start_game LOG COMMAND...
+#   end_window_test
+
+# Ends the game and Xvfb, both signalled before either is waited for, then
+# the watcher, and removes TMP.
+end_window_test() {
+    [ -n "$GPID" ] && kill "$GPID" 2>/dev/null
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
+    [ -n "$GPID" ] && wait "$GPID" 2>/dev/null
+    [ -n "$XPID" ] && wait "$XPID" 2>/dev/null
+    [ -n "$WATCH" ] && kill "$WATCH" 2>/dev/null
+    rm -rf "$TMP"
+}
 
 start_xvfb() {
     # -displayfd lets the server pick a free display itself: no race with
