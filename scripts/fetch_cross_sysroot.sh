@@ -2,21 +2,23 @@
 # Unpacks Debian's own SDL 1.2, SDL_mixer 1.2 and GoogleTest packages of
 # another CPU into BUILD_DIR/sysroot, with every library they need at run
 # time, for the cross compiler and for qemu-user; and sdl12-compat's library
-# into BUILD_DIR/sdl12-compat, as on the host. apt runs with a configuration
-# of its own in BUILD_DIR/apt (its own package lists, cache and CPU), so the
-# system's apt and dpkg state stay as they are. Does nothing once done.
+# into BUILD_DIR/sdl12-compat, by fetch_sdl12_compat.sh as on the host. apt
+# runs with a configuration of its own in BUILD_DIR/apt (its own package
+# lists, cache and CPU), so the system's apt and dpkg state stay as they are.
+# Does nothing once done.
 #
 #   fetch_cross_sysroot.sh ARCH BUILD_DIR      ARCH: arm64 or armhf
 set -e
 
 ARCH=${1:?architecture: arm64 or armhf}
 case $ARCH in
-arm64) TRIPLET=aarch64-linux-gnu ;;
-armhf) TRIPLET=arm-linux-gnueabihf ;;
+arm64) TRIPLET=aarch64-linux-gnu MACHINE=AArch64 ;;
+armhf) TRIPLET=arm-linux-gnueabihf MACHINE=ARM ;;
 *) echo "no cross build for $ARCH (arm64 or armhf)" >&2; exit 1 ;;
 esac
 mkdir -p "${2:?build directory}"
 BUILD=$(cd "$2" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
 SYSROOT="$BUILD/sysroot"
 COMPAT="$BUILD/sdl12-compat"
 if [ -e "$SYSROOT/.complete" ] && [ -e "$COMPAT/libSDL-1.2.so.0" ]; then
@@ -77,13 +79,12 @@ echo "Fetching Debian's $ARCH packages of SDL 1.2, SDL_mixer 1.2 and GoogleTest 
 apt-get update -q >"$log" 2>&1 || fail "cannot read the $ARCH package lists (network?)"
 apt-get install -q -y --download-only --no-install-recommends $RUNTIME >>"$log" 2>&1 ||
     fail "cannot fetch the $ARCH run-time packages"
-(cd "$APTDIR/dev" && rm -f ./*.deb && apt-get download -q $DEV libsdl1.2-compat) >>"$log" 2>&1 ||
+(cd "$APTDIR/dev" && rm -f ./*.deb && apt-get download -q $DEV) >>"$log" 2>&1 ||
     fail "cannot fetch the $ARCH -dev packages"
 
 rm -rf "$SYSROOT" "$COMPAT"
 mkdir -p "$SYSROOT/usr"
 for deb in "$APTDIR"/archives/*.deb "$APTDIR"/dev/*.deb; do
-    case $deb in */libsdl1.2-compat_*) continue ;; esac
     dpkg-deb -x "$deb" "$SYSROOT"
 done
 # Debian's merged /usr: /lib and friends are links into /usr, as the
@@ -104,14 +105,11 @@ find "$SYSROOT" -type l | while read -r link; do
     esac
 done
 
-tmp="$APTDIR/compat-root"
-rm -rf "$tmp"
-dpkg-deb -x "$APTDIR"/dev/libsdl1.2-compat_*.deb "$tmp"
-lib=$(find "$tmp/usr/lib/$TRIPLET" -name 'libSDL-1.2.so.0' | head -n1)
-[ -n "$lib" ] || fail "libsdl1.2-compat holds no libSDL-1.2.so.0 for $TRIPLET"
-mkdir -p "$COMPAT"
-cp -L "$lib" "$COMPAT/"
-ls "$APTDIR"/dev/libsdl1.2-compat_*.deb | sed 's|.*/||' >"$COMPAT/PACKAGE"
-rm -rf "$tmp"
+# The exported APT_CONFIG makes it fetch this CPU's package.
+sh "$HERE/fetch_sdl12_compat.sh" "$BUILD" >/dev/null || fail "cannot fetch the $ARCH libsdl1.2-compat"
+[ -f "$COMPAT/libSDL-1.2.so.0" ] && grep -qx "libsdl1\.2-compat_.*_$ARCH\.deb" "$COMPAT/PACKAGE" ||
+    fail "$COMPAT holds no libSDL-1.2.so.0 from the $ARCH libsdl1.2-compat ($(cat "$COMPAT/PACKAGE" 2>/dev/null))"
+readelf -h "$COMPAT/libSDL-1.2.so.0" | grep -Eq "^ *Machine: *$MACHINE\$" ||
+    fail "$COMPAT/libSDL-1.2.so.0 is not for $TRIPLET"
 ls "$APTDIR"/archives/*.deb "$APTDIR"/dev/*.deb | sed 's|.*/||' >"$SYSROOT/.complete"
 echo "$(wc -l <"$SYSROOT/.complete") packages unpacked"

@@ -2,7 +2,8 @@
 # Fetches sdl12-compat (SDL 1.2 over SDL2) as the distribution's own package
 # and unpacks its library into BUILD_DIR/sdl12-compat, so that the tests can
 # run over it through LD_LIBRARY_PATH without replacing anything installed.
-# Prints that directory. Does nothing more once it holds the library.
+# Prints that directory. Does nothing more once it holds the library. apt
+# follows APT_CONFIG: fetch_cross_sysroot.sh points it at another CPU's lists.
 #
 #   fetch_sdl12_compat.sh BUILD_DIR
 set -e
