@@ -12,10 +12,7 @@ foreach(dir DATADIR PROGRAMDIR BINDIR)
     endif()
 endforeach()
 
-# Single quotes keep blanks and shell characters in the paths literal.
-string(REPLACE "'" "'\\''" _unveil_data "${_unveil_DATADIR}")
-string(REPLACE "'" "'\\''" _unveil_program "${_unveil_PROGRAMDIR}/game")
-set(UNVEIL_DATA_DIR_QUOTED "'${_unveil_data}'")
-set(UNVEIL_PROGRAM_QUOTED "'${_unveil_program}'")
-configure_file("${UNVEIL_LAUNCHER_IN}" "${UNVEIL_LAUNCHER_OUT}" @ONLY)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/launcher.cmake")
+unveil_write_launcher("${UNVEIL_LAUNCHER_IN}" "${UNVEIL_LAUNCHER_OUT}"
+    "${_unveil_DATADIR}" "${_unveil_PROGRAMDIR}/game")
 file(INSTALL DESTINATION "${_unveil_BINDIR}" TYPE PROGRAM FILES "${UNVEIL_LAUNCHER_OUT}")
