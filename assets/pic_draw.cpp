@@ -145,6 +145,34 @@ Canvas Layers::resolve(float cover) const
     return out;
 }
 
+void addRamp(Palette &p, std::initializer_list<Rgb> stops, int shades)
+{
+    const std::vector<Rgb> s(stops);
+    for (int i = 0; i < shades; ++i) {
+        float t = shades > 1 ? float(i) * (s.size() - 1) / (shades - 1) : 0;
+        size_t k = std::min(size_t(t), s.size() - 2);
+        p.push_back(mix(s[k], s[k + 1], t - k));
+    }
+}
+
+void posterise(Canvas &c, const Palette &p)
+{
+    for (Rgb &px : c.px) {
+        float best = 1e30f;
+        Rgb pick = px;
+        for (const Rgb &q : p) {
+            // Red-weighted distance: closer to how different two colours look.
+            float mr = (px.r + q.r) / 2, dr = px.r - q.r, dg = px.g - q.g, db = px.b - q.b;
+            float d = (2 + mr / 256) * dr * dr + 4 * dg * dg + (2 + (255 - mr) / 256) * db * db;
+            if (d < best) {
+                best = d;
+                pick = q;
+            }
+        }
+        px = pick;
+    }
+}
+
 uint32_t hash2(int x, int y, uint32_t seed)
 {
     uint32_t h = seed * 0x9e3779b1u ^ uint32_t(x) * 0x85ebca6bu ^ uint32_t(y) * 0xc2b2ae35u;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,14 @@ private:
     std::vector<Rgb> c_;
     std::vector<uint8_t> on_;
 };
+
+// A restrained set of colours, built from ramps of shades.
+using Palette = std::vector<Rgb>;
+// `shades` colours evenly along the stops, the first and last included.
+void addRamp(Palette &p, std::initializer_list<Rgb> stops, int shades);
+// Each pixel becomes its nearest palette colour: flat fields and clean
+// bands, as a pixel artist lays them, with no dither between them.
+void posterise(Canvas &c, const Palette &p);
 
 // Deterministic noise.
 struct Rng {

@@ -14,25 +14,6 @@ constexpr int SCENE_H = 340;
 
 float frac(float v) { return v - std::floor(v); }
 
-// Bright light rolls off towards white instead of clipping flat.
-float softClip(float v)
-{
-    return v < 190 ? v : 190 + 65 * (1 - std::exp(-(v - 190) / 65));
-}
-
-// Keeps every channel above a floor so nothing looks like the black cover.
-Rgb lift(Rgb c, Rgb floor)
-{
-    return {std::max(c.r, floor.r), std::max(c.g, floor.g), std::max(c.b, floor.b)};
-}
-
-// Every pixel of the scene lifted above the floor.
-void liftAll(Canvas &c, Rgb floor)
-{
-    for (Rgb &p : c.px)
-        p = lift(p, floor);
-}
-
 // A scene whose top `rows` rows are sky(x, y).
 Canvas sceneUnder(Rgb (*sky)(int x, int y), int rows)
 {
@@ -139,34 +120,46 @@ Canvas drawMainScroll()
 }
 
 // ---------------------------------------------------------------------------
-// Level 1: a golden evening over a green sea. The sky stays pale and the
-// water deep, so the red track reads over both.
+// Level 1: a lighthouse on its headland at sundown, a pier with moored boats
+// on the right. A pale gold and peach sky over a wine-dark sea: the red
+// track reads over both, and the lighthouse and boats reward the player
+// wherever the lines go.
 
 namespace {
 
-constexpr int SEA_HORIZON = 176;
-constexpr float SUN_X = 206, SUN_Y = 140, SUN_R = 21;
+constexpr int SEA_HORIZON = 168;
+constexpr float SUN_X = 176, SUN_Y = 160, SUN_R = 19;
+constexpr float LIGHT_X = 58, LIGHT_TOP = 40, LIGHT_FOOT = 118;   // the lighthouse
+
+Palette eveningPalette()
+{
+    Palette p;
+    addRamp(p, {{255, 250, 226}, {255, 226, 170}, {255, 196, 130}}, 7);   // sun, gold sky
+    addRamp(p, {{255, 222, 196}, {246, 176, 160}, {206, 120, 132}}, 6);   // peach and rose clouds
+    addRamp(p, {{232, 206, 214}, {196, 160, 186}, {150, 110, 150}}, 5);   // high sky, far hills
+    addRamp(p, {{120, 62, 96}, {92, 40, 70}, {66, 30, 56}}, 6);           // sea, cloud shadow
+    addRamp(p, {{112, 64, 72}, {80, 46, 58}, {58, 34, 48}}, 5);           // rock and wood
+    addRamp(p, {{252, 246, 236}, {216, 200, 196}, {150, 128, 140}}, 5);   // white paint
+    addRamp(p, {{200, 70, 66}, {150, 44, 56}}, 3);                        // lighthouse bands, hulls
+    addRamp(p, {{255, 170, 96}, {236, 120, 70}}, 3);                      // glints, lamp light
+    return p;
+}
 
 Rgb eveningSky(int x, int y)
 {
     float t = float(y) / SEA_HORIZON;
-    Rgb sky = ramp(Rgb{170, 226, 216}, Rgb{255, 230, 174}, Rgb{255, 242, 206}, t);
-    float d = std::hypot(x - SUN_X, (y - SUN_Y) * 1.4f);
-    sky = mix(sky, Rgb{255, 212, 150}, std::exp(-d / 45) * 0.55f);   // the sun's warm halo
-    sky = mix(sky, Rgb{255, 252, 234}, std::exp(-d / 22) * 0.8f);
-    // High streaks, then a bank of heavier cloud lower down: rose bodies,
-    // darker undersides, gilded where they face the sun.
-    float n = fbm(x / 90.0f, y / 9.0f, 5, 3);
-    float streak = smooth(0.5f, 0.64f, n) * smooth(0.04f, 0.2f, t) * (1 - smooth(0.5f, 0.66f, t));
-    float m = fbm(x / 60.0f, y / 16.0f, 5, 5) + 0.25f * smooth(0.45f, 0.75f, t);
-    float bank = smooth(0.62f, 0.7f, m) * smooth(0.4f, 0.55f, t) * (1 - smooth(0.74f, 0.86f, t));
-    float cloud = std::max(streak, bank);
-    float under = clamp01((n - fbm(x / 90.0f, (y - 2) / 9.0f, 5, 3)) * 8 + 0.5f);
-    under = std::max(under, bank * clamp01((m - fbm(x / 60.0f, (y - 3) / 16.0f, 5, 5)) * 10 + 0.4f));
-    Rgb body = mix(Rgb{255, 216, 198}, Rgb{240, 168, 170}, under);
-    float rim = std::exp(-d / 80);
-    body = mix(body, Rgb{255, 240, 196}, rim * 0.9f);
-    return mix(sky, body, cloud);
+    Rgb sky = ramp(Rgb{226, 198, 210}, Rgb{255, 222, 186}, Rgb{255, 212, 150}, t);
+    float d = std::hypot(x - SUN_X, (y - SUN_Y) * 1.3f);
+    sky = mix(sky, Rgb{255, 240, 200}, std::exp(-d / 40) * 0.8f);
+    // Long streaks of cloud across the whole sky, thicker towards the
+    // horizon; their undersides catch the sun as rose, their tops stay pale.
+    float n = fbm(x / 80.0f, y / 7.0f, 5, 3);
+    float streak = smooth(0.5f, 0.6f, n + 0.06f * t);
+    float under = clamp01((n - fbm(x / 80.0f, (y - 2) / 7.0f, 5, 3)) * 9 + 0.5f);
+    Rgb body = mix(Rgb{255, 226, 200}, Rgb{214, 130, 140}, under * (0.5f + 0.5f * t));
+    body = mix(body, Rgb{166, 110, 150}, (1 - t) * 0.55f * under);   // cooler high up
+    body = mix(body, Rgb{255, 236, 190}, std::exp(-d / 60) * 0.7f);   // gilded near the sun
+    return mix(sky, body, streak);
 }
 
 void eveningSun(Canvas &c)
@@ -174,103 +167,209 @@ void eveningSun(Canvas &c)
     for (int y = 0; y < SEA_HORIZON; ++y)
         for (int x = 0; x < SCENE_W; ++x) {
             float d = std::hypot(x + 0.5f - SUN_X, y + 0.5f - SUN_Y);
-            c.at(x, y) = mix(c.at(x, y), Rgb{255, 255, 244}, clamp01(SUN_R + 0.5f - d));
+            // Bars of haze cross the low sun.
+            float bar = std::sin(y * 0.9f) > 0.6f && y > SUN_Y - 4 ? 0.75f : 1.0f;
+            c.at(x, y) = mix(c.at(x, y), Rgb{255, 250, 228}, clamp01(SUN_R + 0.5f - d) * bar);
         }
 }
 
-// Misty far hills, then two dark wooded headlands with sunlit rims.
-void headlands(Canvas &c)
+// Far hills on the horizon, misted rose.
+void farHills(Canvas &c)
 {
-    auto farTop = [](float x) { return 128 + 34 * fbm(x / 60.0f, 0.5f, 5, 21); };
-    auto nearTop = [](float x) {
-        float left = 112 + 84 * smooth(0, 150, x) + 12 * fbm(x / 26.0f, 2.5f, 4, 23);
-        float right = 138 + 52 * (1 - smooth(246, 320, x)) + 10 * fbm(x / 26.0f, 4.5f, 4, 29);
-        float crowns = 2.5f * std::abs(std::sin(x * 0.7f + 3 * noise(x / 9.0f, 1.5f, 27)));
-        return std::min(left, right) - crowns;
-    };
-    for (int x = 0; x < SCENE_W; ++x) {
-        const float farY = farTop(x + 0.5f), nearY = nearTop(x + 0.5f);
-        for (int y = 100; y < SEA_HORIZON; ++y) {
-            float farCover = belowRidge(farTop, x, y), nearCover = belowRidge(nearTop, x, y);
-            float t = (y - farY) / (SEA_HORIZON - farY + 1);
-            Rgb mist = mix(Rgb{206, 222, 200}, Rgb{236, 236, 208}, clamp01(t));
-            mist = mix(mist, Rgb{255, 240, 200}, std::exp(-std::max(t, 0.0f) * 30) * 0.6f);
-            c.at(x, y) = mix(c.at(x, y), mist, farCover);
-            float depth = y - nearY;
-            float leaves = fbm(x / 5.0f, y / 4.0f, 3, 37);
-            Rgb wood = mix(Rgb{22, 56, 44}, Rgb{34, 74, 50}, leaves);
-            float rim = std::exp(-std::max(depth, 0.0f) / 1.6f) * (x < SUN_X ? 0.9f : 0.6f);
-            wood = mix(wood, Rgb{255, 214, 150}, rim);
-            c.at(x, y) = mix(c.at(x, y), wood, nearCover);
+    auto top = [](float x) { return 150 + 14 * fbm(x / 40.0f, 0.5f, 4, 21) - 8 * smooth(200, 320, x); };
+    for (int x = 0; x < SCENE_W; ++x)
+        for (int y = 130; y < SEA_HORIZON; ++y) {
+            float k = belowRidge(top, x, y);
+            Rgb mist = mix(Rgb{196, 150, 176}, Rgb{232, 188, 190}, clamp01((y - 150) / 18.0f));
+            c.at(x, y) = mix(c.at(x, y), mist, k);
+        }
+}
+
+// The headland: a dark rock rising to the left, its rim lit by the sun.
+float headlandTop(float x)
+{
+    float cliff = 120 + 60 * smooth(70, 130, x) + 6 * fbm(x / 12.0f, 3.5f, 4, 23);
+    return cliff - 6 * std::exp(-std::pow((x - LIGHT_X) / 24, 2.0f));   // the knoll under the tower
+}
+
+void headland(Canvas &c)
+{
+    for (int x = 0; x < 140; ++x) {
+        const float top = headlandTop(x + 0.5f);
+        for (int y = 100; y < SEA_HORIZON + 6; ++y) {
+            float k = belowRidge(headlandTop, x, y);
+            if (k <= 0)
+                continue;
+            float depth = y - top;
+            float strata = fbm(x / 6.0f, y / 2.5f, 3, 25);
+            Rgb rock = mix(Rgb{92, 52, 62}, Rgb{62, 34, 50}, smooth(0.4f, 0.6f, strata));
+            rock = mix(rock, Rgb{58, 34, 48}, smooth(0, 40, depth) * 0.6f);
+            rock = mix(rock, Rgb{246, 176, 150}, std::exp(-std::max(depth, 0.0f) / 1.4f) * 0.8f);
+            // Sunlit faces towards the right.
+            float face = headlandTop(x + 1.5f) - headlandTop(x - 0.5f);
+            rock = mix(rock, Rgb{150, 80, 80}, clamp01(face * 0.3f) * 0.6f);
+            c.at(x, y) = mix(c.at(x, y), rock, k);
         }
     }
 }
 
-// The sea mirrors the sky only towards the horizon; nearer, it is deep
-// green, with a glitter path under the sun and crests that shrink away.
-void greenSea(Canvas &c)
+// A white tower with two red bands, a gallery and a lit lamp room, a
+// keeper's cottage at its foot, and the beam sweeping out over the sea.
+void lighthouse(Canvas &c)
+{
+    auto half = [](float y) { return 7 - 2.5f * (LIGHT_FOOT - y) / (LIGHT_FOOT - LIGHT_TOP); };
+    auto wall = [&](float px, float py) {
+        return py > LIGHT_TOP && py < LIGHT_FOOT && std::abs(px - LIGHT_X) < half(py);
+    };
+    auto gallery = [&](float px, float py) {
+        return (py > LIGHT_TOP - 2 && py < LIGHT_TOP + 1 && std::abs(px - LIGHT_X) < 8) ||
+               (py > LIGHT_TOP - 12 && py <= LIGHT_TOP - 2 && std::abs(px - LIGHT_X) < 4.5f) ||
+               (py > LIGHT_TOP - 18 && py <= LIGHT_TOP - 12 && std::abs(px - LIGHT_X) < 5.5f - (LIGHT_TOP - 12 - py));
+    };
+    auto cottage = [&](float px, float py) {
+        float u = px - (LIGHT_X + 8);
+        return u > 0 && u < 22 && py < LIGHT_FOOT + 2 && py > LIGHT_FOOT - 10 - std::min(u, 22 - u) * 0.5f;
+    };
+    // The beam first, behind the tower.
+    for (int y = 0; y < SEA_HORIZON; ++y)
+        for (int x = int(LIGHT_X); x < SCENE_W; ++x) {
+            float dx = x + 0.5f - LIGHT_X, dy = y + 0.5f - (LIGHT_TOP - 7);
+            float a = std::atan2(dy, dx);
+            float k = smooth(0.08f, 0.0f, std::abs(a - 0.1f)) * std::exp(-dx / 260);
+            c.at(x, y) = mix(c.at(x, y), Rgb{255, 246, 214}, k * 0.7f);
+        }
+    for (int y = int(LIGHT_TOP) - 20; y < int(LIGHT_FOOT) + 3; ++y)
+        for (int x = int(LIGHT_X) - 10; x < int(LIGHT_X) + 32; ++x) {
+            float kc = coverage(cottage, x, y);
+            if (kc > 0) {
+                float u = x - (LIGHT_X + 8);
+                bool roof = y < LIGHT_FOOT - 6 - std::min(u, 22 - u) * 0.5f + 3;
+                Rgb col = roof ? Rgb{150, 44, 56} : (x > LIGHT_X + 24 ? Rgb{216, 200, 196} : Rgb{252, 246, 236});
+                if (!roof && int(x - LIGHT_X) % 7 == 4 && y > LIGHT_FOOT - 6 && y < LIGHT_FOOT - 2)
+                    col = Rgb{255, 196, 130};   // a lit window
+                c.at(x, y) = mix(c.at(x, y), col, kc);
+            }
+            float kw = coverage(wall, x, y), kg = coverage(gallery, x, y);
+            if (kw > 0) {
+                float u = (x + 0.5f - LIGHT_X) / half(y + 0.5f);   // -1 left .. 1 right
+                float band = std::fmod(y - LIGHT_TOP, 26.0f);
+                Rgb col = band > 13 && band < 24 ? Rgb{200, 70, 66} : Rgb{252, 246, 236};
+                col = mix(col, scale(col, 0.62f), smooth(-0.2f, 0.8f, -u));   // the sun is to the right
+                c.at(x, y) = mix(c.at(x, y), col, kw);
+            }
+            if (kg > 0) {
+                bool lamp = y > LIGHT_TOP - 11 && y < LIGHT_TOP - 3;
+                Rgb col = lamp ? Rgb{255, 250, 226} : Rgb{66, 30, 56};
+                c.at(x, y) = mix(c.at(x, y), col, kg);
+            }
+        }
+    glowBlend(c, LIGHT_X, LIGHT_TOP - 7, 12, Rgb{255, 220, 150}, 0.5f);
+}
+
+// The sea: the sky's light near the horizon, wine-dark nearer, a glitter
+// path under the sun and wave strokes that grow towards the viewer.
+void eveningSea(Canvas &c)
 {
     for (int y = SEA_HORIZON; y < SCENE_H; ++y) {
         float depth = float(y - SEA_HORIZON) / (SCENE_H - SEA_HORIZON);
-        float persp = 1 + depth * 10;
-        float sheen = std::exp(-(y - SEA_HORIZON) / 7.0f);
+        float persp = 1 + depth * 8;
+        float sheen = std::exp(-(y - SEA_HORIZON) / 8.0f);
         for (int x = 0; x < SCENE_W; ++x) {
-            float ripple = (noise(x / (14.0f * persp), y / (1.2f * persp), 41) - 0.5f) * (3 + 10 * depth);
+            float ripple = (noise(x / (12.0f * persp), y / (1.2f * persp), 41) - 0.5f) * (3 + 8 * depth);
             int mx = std::clamp(int(x + ripple), 0, SCENE_W - 1);
             int my = std::clamp(2 * SEA_HORIZON - y - int(ripple * 0.5f), 0, SEA_HORIZON - 1);
-            Rgb water = mix(Rgb{16, 70, 62}, Rgb{10, 52, 50}, depth);
-            Rgb col = mix(water, c.at(mx, my), 0.06f + 0.86f * sheen);
-            float wave = fbm(x / (30.0f * persp) + 7, y / (1.5f * persp), 3, 43);
-            col = mix(col, Rgb{54, 128, 110}, smooth(0.64f, 0.8f, wave) * 0.35f);
-            col = mix(col, Rgb{8, 40, 42}, smooth(0.4f, 0.25f, wave) * 0.5f);
-            float path = std::exp(-std::pow((x - SUN_X) / (SUN_R * (0.8f + depth * 2.5f)), 2.0f));
-            float glint = smooth(0.6f, 0.72f, noise(x / (3.0f + depth * 6), y / 1.3f, 47));
-            col = mix(col, Rgb{255, 248, 214}, path * glint);
-            c.at(x, y) = lift(col, Rgb{10, 46, 44});
+            Rgb water = mix(Rgb{112, 56, 88}, Rgb{70, 32, 58}, smooth(0, 0.5f, depth));
+            Rgb col = mix(water, c.at(mx, my), 0.05f + 0.75f * sheen);
+            float wave = fbm(x / (24.0f * persp) + 7, y / (1.4f * persp), 3, 43);
+            col = mix(col, Rgb{150, 90, 120}, smooth(0.6f, 0.72f, wave) * 0.6f);
+            col = mix(col, Rgb{62, 28, 52}, smooth(0.42f, 0.3f, wave) * 0.7f);
+            float path = std::exp(-std::pow((x - SUN_X) / (SUN_R * (0.9f + depth * 3)), 2.0f));
+            float glint = smooth(0.58f, 0.7f, noise(x / (3.0f + depth * 6), y / 1.3f, 47));
+            col = mix(col, Rgb{255, 226, 170}, path * glint);
+            c.at(x, y) = col;
         }
     }
 }
 
-// A gull seen from afar: two tapering wings that rise from the body and
-// droop at their tips.
+// A timber pier running out from the right, on posts, with its reflection.
+void pier(Canvas &c)
+{
+    const int deck = SEA_HORIZON + 14, x0 = 214;
+    for (int x = x0; x < SCENE_W; ++x) {
+        for (int y = deck - 2; y < deck + 2; ++y)
+            c.at(x, y) = y == deck - 2 ? Rgb{246, 176, 150} : Rgb{92, 52, 62};
+        if ((x - x0) % 9 < 2)   // posts, and their wavering reflection below
+            for (int y = deck + 2; y < deck + 16; ++y)
+                c.at(x, y) = y < deck + 9 ? Rgb{58, 34, 48} : ((y + x) % 3 ? Rgb{80, 46, 58} : c.at(x, y));
+        if ((x - x0) % 18 == 4)   // rail posts
+            for (int y = deck - 7; y < deck - 2; ++y)
+                c.at(x, y) = Rgb{80, 46, 58};
+    }
+    for (int x = x0 + 2; x < SCENE_W; ++x)
+        c.at(x, deck - 6) = Rgb{112, 64, 72};   // the rail
+    // A lamp at the pier's end.
+    for (int y = deck - 16; y < deck - 2; ++y)
+        c.at(x0 + 3, y) = Rgb{58, 34, 48};
+    glowBlend(c, x0 + 3.5f, deck - 17, 5, Rgb{255, 210, 140}, 0.9f);
+}
+
+// A boat: hull with a sheer line, a cabin, a mast; length in pixels.
+void boat(Canvas &c, float x, float y, float len, Rgb hull, bool sail)
+{
+    auto inHull = [&](float px, float py) {
+        float u = (px - x) / len;   // 0 stern .. 1 bow
+        float sheer = y - 5 - 2 * u * u;
+        float keel = y + 1 - 2.5f * std::pow(std::abs(u - 0.45f) * 2, 3.0f);
+        return u > 0 && u < 1.05f && py > sheer && py < keel && (u < 1 || py < sheer + 2);
+    };
+    auto cabin = [&](float px, float py) { return px > x + len * 0.2f && px < x + len * 0.48f && py > y - 11 && py < y - 4; };
+    auto mast = [&](float px, float py) { return std::abs(px - (x + len * 0.55f)) < 0.6f && py > y - (sail ? 30 : 20) && py < y - 4; };
+    auto sheet = [&](float px, float py) {
+        float v = (y - 6 - py) / 22;   // up the mast
+        float mx = x + len * 0.55f;
+        return sail && v > 0 && v < 1 && px > mx + 1 && px < mx + 1 + len * 0.45f * (1 - v);
+    };
+    auto jib = [&](float px, float py) {
+        float v = (y - 6 - py) / 18;
+        float mx = x + len * 0.55f;
+        return sail && v > 0 && v < 1 && px < mx - 1 && px > mx - 1 - len * 0.3f * (1 - v);
+    };
+    for (int py = int(y) - 32; py <= int(y) + 8; ++py)
+        for (int px = int(x) - 2; px <= int(x + len) + 3; ++px) {
+            if (px < 0 || px >= c.w || py < 0 || py >= c.h)
+                continue;
+            Rgb &p = c.at(px, py);
+            p = mix(p, Rgb{252, 246, 236}, coverage(sheet, px, py));
+            p = mix(p, Rgb{216, 200, 196}, coverage(jib, px, py));
+            p = mix(p, Rgb{58, 34, 48}, coverage(mast, px, py));
+            p = mix(p, Rgb{216, 200, 196}, coverage(cabin, px, py));
+            float k = coverage(inHull, px, py);
+            if (k > 0) {
+                bool rim = !inHull(px + 0.5f, py - 1.0f);
+                p = mix(p, rim ? Rgb{255, 222, 196} : hull, k);
+            }
+            // The reflection: darker, broken by the swell.
+            float ry = 2 * y - py;
+            if (py > y + 1 && inHull(px + 0.5f, ry) && ((px + py) & 1))
+                p = mix(p, Rgb{66, 30, 56}, 0.8f);
+        }
+}
+
 void gull(Canvas &c, float cx, float cy, float span, float lift)
 {
     auto inside = [&](float x, float y) {
-        float u = std::abs(x - cx) / span;   // 0 at the body, 1 at a tip
+        float u = std::abs(x - cx) / span;
         if (u > 1)
             return false;
         float wing = cy - lift * span * std::sin(u * PI) * (1.2f - u) + 0.25f * span * u * u;
-        float half = 0.5f + 0.7f * (1 - u);
-        return std::abs(y - wing) < half || std::hypot((x - cx) * 1.3f, y - cy - 0.3f) < 1.1f;
+        float half = 0.6f + 0.8f * (1 - u);
+        return std::abs(y - wing) < half || std::hypot((x - cx) * 1.3f, y - cy - 0.3f) < 1.3f;
     };
     for (int y = int(cy - span); y <= int(cy + span); ++y)
         for (int x = int(cx - span - 1); x <= int(cx + span + 1); ++x) {
             float k = coverage(inside, x, y);
             if (k > 0 && x >= 0 && y >= 0 && x < c.w && y < c.h)
-                c.at(x, y) = mix(c.at(x, y), Rgb{58, 52, 66}, k);
-        }
-}
-
-// A small sailing boat near the horizon, its sail lit by the low sun.
-void sailboat(Canvas &c, float x, float y)
-{
-    auto hull = [&](float px, float py) {
-        return py > y - 1.6f && py < y && std::abs(px - x) < 6 - (py - y + 1.6f) * 1.2f;
-    };
-    auto sail = [&](float px, float py) {
-        float u = (y - 2 - py) / 13;   // 0 at the boom, 1 at the masthead
-        return u > 0 && u < 1 && px > x - 0.6f && px < x + 0.2f + 6 * (1 - u);
-    };
-    auto jib = [&](float px, float py) {
-        float u = (y - 2 - py) / 10;
-        return u > 0 && u < 1 && px < x - 0.9f && px > x - 0.9f - 4 * (1 - u);
-    };
-    for (int py = int(y) - 17; py <= int(y) + 1; ++py)
-        for (int px = int(x) - 8; px <= int(x) + 8; ++px) {
-            Rgb &p = c.at(px, py);
-            p = mix(p, Rgb{255, 250, 236}, coverage(sail, px, py));
-            p = mix(p, Rgb{236, 222, 200}, coverage(jib, px, py));
-            p = mix(p, Rgb{40, 44, 52}, coverage(hull, px, py));
+                c.at(x, y) = mix(c.at(x, y), Rgb{80, 46, 58}, k);
         }
 }
 
@@ -280,47 +379,67 @@ Canvas drawSunsetSea()
 {
     Canvas c = sceneUnder(eveningSky, SEA_HORIZON);
     eveningSun(c);
-    headlands(c);
-    greenSea(c);
-    sailboat(c, 112, SEA_HORIZON + 3);
-    const float gulls[][4] = {{58, 62, 6, 0.5f},  {76, 52, 4.5f, 0.7f}, {92, 68, 5, 0.35f},
-                              {252, 40, 4, 0.6f}, {266, 50, 3.5f, 0.45f}};
+    farHills(c);
+    eveningSea(c);
+    headland(c);
+    lighthouse(c);
+    pier(c);
+    boat(c, 232, SEA_HORIZON + 34, 34, Rgb{150, 44, 56}, false);
+    boat(c, 268, SEA_HORIZON + 52, 40, Rgb{252, 246, 236}, true);
+    boat(c, 120, SEA_HORIZON + 8, 16, Rgb{92, 40, 70}, true);
+    const float gulls[][4] = {{120, 50, 8, 0.5f}, {142, 36, 6, 0.7f}, {104, 70, 7, 0.35f},
+                              {262, 30, 7, 0.6f}, {284, 54, 5, 0.45f}, {200, 96, 5, 0.5f}};
     for (const auto &g : gulls)
         gull(c, g[0], g[1], g[2], g[3]);
+    posterise(c, eveningPalette());
     return c;
 }
 
 // ---------------------------------------------------------------------------
-// Level 2: a ringed planet before a green and rose nebula. Even the emptiest
-// space is a deep teal well above the black of the cover.
+// Level 2: a ringed planet and its moon before a magenta and orange nebula.
+// Open space is a deep plum, well above the black of the cover.
 
 namespace {
 
-constexpr float PLANET_X = 100, PLANET_Y = 132, PLANET_R = 40;
+constexpr float PLANET_X = 104, PLANET_Y = 128, PLANET_R = 42;
 constexpr float RING_TILT = -0.3f, RING_IN = 1.35f, RING_OUT = 2.05f, RING_FLAT = 0.26f;
 
-// Glowing gas over a deep teal void: emerald clouds add their light, rose
-// ones lie in front (kept off the player's gold), and dark dust lanes cut
-// through both.
-Rgb nebulaGas(int x, int y)
+Palette spacePalette()
 {
-    float px = x / 100.0f, py = y / 100.0f;
-    float wx = fbm(px + 3.1f, py + 1.7f, 4, 51), wy = fbm(px - 2.3f, py + 5.9f, 4, 53);
-    float qx = px + 1.7f * wx, qy = py + 1.7f * wy;
-    float green = smooth(0.5f, 0.74f, fbm(qx, qy, 6, 55));
-    float rose = smooth(0.55f, 0.72f, fbm(qx * 1.3f + 4, qy * 1.3f - 2, 6, 57));
-    float dust = smooth(0.56f, 0.7f, fbm(px * 2.5f + wx, py * 2.5f, 5, 59));
-    float v = float(y) / SCENE_H;
-    Rgb col = mix(Rgb{18, 60, 70}, Rgb{20, 52, 70}, v);
-    col = add(col, scale(ramp(Rgb{0, 90, 40}, Rgb{40, 210, 100}, Rgb{210, 255, 200}, green), green));
-    col = mix(col, ramp(Rgb{230, 110, 130}, Rgb{255, 188, 196}, Rgb{255, 240, 240}, rose), smooth(0.0f, 0.3f, rose));
-    // Dust is dark teal in open space and dark wine across the rose.
-    col = mix(col, mix(Rgb{16, 52, 62}, Rgb{82, 40, 52}, smooth(0.0f, 0.3f, rose)), dust * 0.75f);
-    return {softClip(col.r), softClip(col.g), softClip(col.b)};
+    Palette p;
+    addRamp(p, {{104, 32, 96}, {92, 28, 88}, {80, 24, 80}}, 4);            // plum space
+    addRamp(p, {{150, 46, 130}, {206, 70, 160}, {246, 130, 200}, {255, 206, 236}}, 8);   // magenta gas
+    addRamp(p, {{180, 70, 80}, {240, 120, 70}, {255, 178, 96}, {255, 230, 170}}, 8);   // orange filaments
+    addRamp(p, {{70, 30, 80}, {92, 48, 110}, {128, 56, 138}}, 4);          // dust lanes, wisps
+    addRamp(p, {{255, 250, 236}, {200, 220, 255}}, 3);                     // stars
+    addRamp(p, {{255, 232, 190}, {236, 176, 120}, {190, 116, 90}, {110, 60, 90}}, 9);   // planet, ring
+    addRamp(p, {{200, 236, 240}, {120, 170, 200}, {70, 90, 140}}, 5);      // the cold moon, rim light
+    return p;
 }
 
-// An offset from the planet's centre turned to the ring's tilt: x along the
-// ring's line, y across it.
+// Gas over plum space: magenta clouds glow, orange filaments run along their
+// edges, violet dust cuts through.
+Rgb nebulaGas(int x, int y)
+{
+    float px = x / 110.0f, py = y / 110.0f;
+    float wx = fbm(px + 3.1f, py + 1.7f, 4, 51), wy = fbm(px - 2.3f, py + 5.9f, 4, 53);
+    float qx = px + 0.8f * wx, qy = py + 0.8f * wy;
+    float gas = fbm(qx, qy, 6, 55);
+    float glow = smooth(0.56f, 0.8f, gas);
+    float edge = std::exp(-std::pow((gas - 0.555f) / 0.02f, 2.0f));   // a thin filament at the cloud's rim
+    float fil = smooth(0.5f, 0.7f, fbm(qx * 2.2f + 4, qy * 2.2f - 2, 5, 57));
+    float dust = smooth(0.58f, 0.7f, fbm(px * 2.5f + wx, py * 2.5f, 5, 59));
+    Rgb col = mix(Rgb{102, 31, 94}, Rgb{82, 25, 82}, float(y) / SCENE_H);
+    col = mix(col, ramp(Rgb{150, 46, 130}, Rgb{220, 80, 170}, Rgb{255, 200, 234}, glow), smooth(0, 0.25f, glow));
+    col = mix(col, ramp(Rgb{240, 120, 70}, Rgb{255, 178, 96}, Rgb{255, 230, 170}, fil), std::max(edge * 0.9f, fil * glow));
+    col = mix(col, Rgb{70, 30, 80}, dust * 0.8f);
+    // Faint violet wisps thread the open space between the clouds.
+    float ridge = 1 - std::abs(2 * fbm(px * 3 + wy, py * 3, 4, 63) - 1);
+    float patch = smooth(0.45f, 0.6f, fbm(px * 1.5f, py * 1.5f + 7, 3, 61));
+    col = mix(col, Rgb{128, 56, 138}, smooth(0.93f, 0.97f, ridge) * patch * (1 - glow));
+    return col;
+}
+
 struct Tilted {
     float x, y;
 };
@@ -330,8 +449,6 @@ Tilted untilt(float dx, float dy)
             -dx * std::sin(RING_TILT) + dy * std::cos(RING_TILT)};
 }
 
-// Position in the ring's plane, in planet radii; `front` when the ring
-// passes in front of the planet there.
 float ringRadius(float x, float y, bool *front = nullptr)
 {
     const auto [rx, ry] = untilt(x - PLANET_X, y - PLANET_Y);
@@ -347,22 +464,21 @@ bool onRing(float k)
 
 Rgb ringColour(float k)
 {
-    Rgb col = mix(Rgb{246, 226, 190}, Rgb{200, 170, 140}, clamp01((k - RING_IN) / (RING_OUT - RING_IN)));
+    Rgb col = mix(Rgb{255, 232, 190}, Rgb{190, 116, 90}, clamp01((k - RING_IN) / (RING_OUT - RING_IN)));
     return scale(col, 0.85f + 0.15f * std::sin(k * 9));
 }
 
-// The planet's face: warm bands lit from the upper right, a dark limb, the
-// ring's shadow across it and a cool rim of scattered light.
+// Cream and orange bands lit from the upper right, a plum night side, the
+// ring's shadow across the face and a cold rim of light from the moon.
 Rgb planetFace(float dx, float dy, float nz)
 {
     float diff = clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f);
     const auto [rx, ry] = untilt(dx, dy);
     float lat = ry + 0.08f * fbm(rx * 3, ry * 10, 3, 65);
     float bands = 0.5f + 0.5f * std::sin(lat * 14);
-    Rgb body = mix(Rgb{226, 150, 96}, Rgb{255, 236, 190}, bands);
-    body = mix(body, Rgb{180, 90, 70}, smooth(0.6f, 0.9f, fbm(rx * 4, ry * 12, 4, 67)) * 0.5f);
-    Rgb lit = mix(Rgb{30, 54, 62}, body, 0.12f + 0.88f * diff);
-    return add(lit, scale(Rgb{120, 220, 200}, std::pow(1 - nz, 3.0f) * 0.6f));
+    Rgb body = mix(Rgb{236, 150, 100}, Rgb{255, 232, 190}, bands);
+    Rgb lit = mix(Rgb{110, 50, 96}, body, 0.1f + 0.9f * diff);
+    return mix(lit, Rgb{120, 170, 200}, std::pow(1 - nz, 4.0f) * (1 - diff) * 0.9f);
 }
 
 void ringedPlanet(Canvas &c)
@@ -376,20 +492,21 @@ void ringedPlanet(Canvas &c)
             bool front;
             float k = ringRadius(fx, fy, &front);
             if (onRing(k) && !front)
-                c.at(x, y) = mix(c.at(x, y), ringColour(k), 0.85f);
+                c.at(x, y) = mix(c.at(x, y), ringColour(k), 0.9f);
             float dx = (fx - PLANET_X) / PLANET_R, dy = (fy - PLANET_Y) / PLANET_R;
             float d = std::hypot(dx, dy);
             if (d < 1 + 0.5f / PLANET_R) {
                 Rgb face = planetFace(dx, dy, std::sqrt(std::max(0.0f, 1 - d * d)));
                 if (onRing(ringRadius(fx - 8, fy + 5)) && !front)
-                    face = scale(face, 0.6f);
+                    face = mix(face, Rgb{110, 60, 90}, 0.6f);
                 c.at(x, y) = mix(c.at(x, y), face, clamp01((1 - d) * PLANET_R + 0.5f));
             }
             if (onRing(k) && front)
-                c.at(x, y) = mix(c.at(x, y), ringColour(k), 0.9f);
+                c.at(x, y) = mix(c.at(x, y), ringColour(k), 0.95f);
         }
 }
 
+// A cold, cratered moon: the one blue thing in the sky.
 void moon(Canvas &c, float cx, float cy, float r)
 {
     for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
@@ -399,9 +516,9 @@ void moon(Canvas &c, float cx, float cy, float r)
                 continue;
             float nz = std::sqrt(std::max(0.0f, 1 - d * d));
             float diff = clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f);
-            float craters = smooth(0.55f, 0.75f, fbm(dx * 2.5f, dy * 2.5f, 3, 69));
-            Rgb rock = mix(Rgb{226, 230, 214}, Rgb{170, 176, 164}, craters);
-            c.at(x, y) = mix(c.at(x, y), mix(Rgb{34, 60, 66}, rock, 0.15f + 0.85f * diff), clamp01((1 - d) * r + 0.5f));
+            float craters = smooth(0.5f, 0.7f, fbm(dx * 2.5f, dy * 2.5f, 3, 69));
+            Rgb rock = mix(Rgb{200, 236, 240}, Rgb{120, 170, 200}, craters);
+            c.at(x, y) = mix(c.at(x, y), mix(Rgb{70, 90, 140}, rock, 0.1f + 0.9f * diff), clamp01((1 - d) * r + 0.5f));
         }
 }
 
@@ -410,45 +527,47 @@ void moon(Canvas &c, float cx, float cy, float r)
 Canvas drawNebula()
 {
     Canvas c = sceneUnder(nebulaGas, SCENE_H);
-    stars(c, 61, 420, SCENE_H, 1.0f);
+    stars(c, 61, 700, SCENE_H, 1.0f);
     ringedPlanet(c);
-    moon(c, 238, 62, 10);
-    liftAll(c, Rgb{14, 48, 58});
+    moon(c, 250, 58, 16);
+    moon(c, 36, 286, 9);
+    posterise(c, spacePalette());
     return c;
 }
 
 // ---------------------------------------------------------------------------
-// Level 3: a harbour city under the aurora. Sky, hills and walls are dark
-// but lifted off black; the aurora and the windows carry the light. The
-// windows have a cool colour of their own, apart from the player's gold.
+// Level 3: a harbour at night. Old houses along a stone quay, lamps on the
+// quay, fishing boats moored below them, and the amber light of windows and
+// lamps broken up on the water. Night blues are lifted off black.
 
 namespace {
 
-constexpr int WATERLINE = 228;
-const Rgb WINDOW_LIT{168, 242, 236};
-const Rgb WINDOW_WARM{214, 250, 244};
-const Rgb WINDOW_DIM{70, 120, 126};
+constexpr int QUAY_TOP = 150, WATERLINE = 164;
 
-Rgb auroraSky(int x, int y)
+Palette nightPalette()
 {
-    float t = float(y) / WATERLINE;
-    Rgb col = ramp(Rgb{18, 50, 80}, Rgb{22, 58, 86}, Rgb{34, 70, 92}, t);
-    // Curtains of light hung from a wavy line, rayed vertically, green at
-    // the hem and fading to teal towards their tops.
-    for (int band = 0; band < 2; ++band) {
-        float base = 92 + band * 30 + 24 * std::sin(x / 46.0f + band * 2.1f) +
-                     36 * (fbm(x / 70.0f, band * 3.0f, 3, 71) - 0.5f);
-        float up = base - y;   // height above the curtain's foot
-        if (up < -6 || up > 110)
-            continue;
-        float rays = 0.2f + 0.8f * smooth(0.3f, 0.7f, fbm(x / 2.5f, band * 7.0f + y / 60.0f, 3, 73 + band));
-        float foot = smooth(-8, 14, up);
-        float fade = std::exp(-std::max(up - 14, 0.0f) / (20 + 10 * band));
-        float k = foot * fade * rays * (band ? 0.9f : 1.25f);
-        Rgb hue = mix(Rgb{110, 255, 150}, Rgb{40, 170, 170}, smooth(10, 70, up));
-        col = add(col, scale(hue, k));
-    }
-    return {softClip(col.r), softClip(col.g), softClip(col.b)};
+    Palette p;
+    addRamp(p, {{34, 50, 100}, {44, 62, 116}, {70, 84, 136}, {120, 130, 170}}, 8);   // night sky and water
+    addRamp(p, {{96, 80, 110}, {150, 104, 100}, {210, 140, 90}}, 5);                // haze over the town
+    addRamp(p, {{62, 52, 76}, {84, 70, 92}, {110, 92, 104}}, 5);                    // walls, stone
+    addRamp(p, {{255, 246, 200}, {255, 206, 110}, {236, 150, 60}, {170, 96, 56}}, 8);   // lamps and windows
+    addRamp(p, {{236, 240, 236}, {180, 196, 210}}, 3);                               // moon, stars
+    addRamp(p, {{60, 100, 110}, {40, 120, 120}}, 2);                                  // a green hull
+    addRamp(p, {{180, 60, 60}, {120, 44, 60}}, 2);                                    // a red hull
+    return p;
+}
+
+Rgb nightSky(int x, int y)
+{
+    float t = float(y) / QUAY_TOP;
+    Rgb col = ramp(Rgb{34, 50, 100}, Rgb{48, 64, 118}, Rgb{130, 100, 110}, t * t);
+    // Ragged clouds drifting over, their edges lit by the moon.
+    float n = fbm(x / 70.0f, y / 14.0f, 5, 101);
+    float cloud = smooth(0.52f, 0.58f, n) * (1 - smooth(0.5f, 0.8f, t));
+    float rim = smooth(0.5f, 0.54f, n) - smooth(0.56f, 0.62f, n);
+    col = mix(col, Rgb{70, 84, 136}, cloud * 0.8f);
+    col = mix(col, Rgb{120, 130, 170}, clamp01(rim) * (1 - t) * 0.8f);
+    return col;
 }
 
 void crescentMoon(Canvas &c)
@@ -458,152 +577,177 @@ void crescentMoon(Canvas &c)
             float d1 = std::hypot(x + 0.5f - 276, y + 0.5f - 34);
             float d2 = std::hypot(x + 0.5f - 284, y + 0.5f - 28);
             float a = clamp01(14.5f - d1) * clamp01(d2 - 13.5f);
-            Rgb moon = mix(Rgb{250, 250, 232}, Rgb{214, 222, 210}, fbm(x / 4.0f, y / 4.0f, 3, 83));
-            c.at(x, y) = mix(c.at(x, y), moon, a);
-            if (d1 < 26)
-                c.at(x, y) = add(c.at(x, y), scale(Rgb{50, 60, 56}, (1 - d1 / 26) * (1 - a) * 0.5f));
+            c.at(x, y) = mix(c.at(x, y), Rgb{236, 240, 236}, a);
         }
+    glowBlend(c, 276, 34, 28, Rgb{40, 44, 50}, 0.6f);
 }
 
-// Hills behind the city.
-void hillsBehind(Canvas &c)
-{
-    auto ridge = [](float x) { return 128 + 30 * fbm(x / 80.0f, 7.5f, 5, 75) - 16 * std::sin(x / 90.0f); };
-    for (int x = 0; x < SCENE_W; ++x) {
-        const float crest = ridge(x + 0.5f);
-        for (int y = 80; y < WATERLINE; ++y) {
-            float k = belowRidge(ridge, x, y);
-            if (k <= 0)
-                continue;
-            float below = y - crest;
-            Rgb rock = mix(Rgb{30, 58, 72}, Rgb{26, 52, 68}, fbm(x / 9.0f, y / 6.0f, 3, 77));
-            rock = mix(rock, Rgb{80, 170, 140}, std::exp(-std::max(below, 0.0f) / 1.5f) * 0.5f);   // aurora on the crest
-            c.at(x, y) = mix(c.at(x, y), rock, k);
-        }
-    }
-}
-
-enum Roof { FLAT, STEPPED, GABLE, SPIRE, DOME, MAST };
-
-struct Tower {
+// The houses along the quay: gables, a warehouse, a church tower, each with
+// its own scatter of lit windows.
+struct House {
     float x, w, top;
-    Roof roof;
-    Rgb wall;
+    int roof;   // 0 gable, 1 flat with parapet, 2 tower with spire, 3 stepped gable
     uint32_t seed;
-    bool far;
 };
 
-// Whether (px, py) lies inside the tower's outline, roof included.
-bool inTower(const Tower &t, float px, float py)
+bool inHouse(const House &h, float px, float py)
 {
-    if (py >= WATERLINE || px < t.x || px >= t.x + t.w)
+    if (px < h.x || px >= h.x + h.w || py >= QUAY_TOP)
         return false;
-    if (py >= t.top)
+    if (py >= h.top)
         return true;
-    float u = (px - t.x) / t.w, up = t.top - py;   // across 0..1, height above the roof line
-    switch (t.roof) {
-    case FLAT:
-        return u > 0.55f && u < 0.85f && up < 4;   // a plant room on the roof
-    case STEPPED:
-        return (u > 0.2f && u < 0.8f && up < 12) || (u > 0.35f && u < 0.65f && up < 20);
-    case GABLE:
-        return up < t.w * 0.4f * (1 - std::abs(u - 0.5f) * 2);
-    case SPIRE:
-        return (u > 0.25f && u < 0.75f && up < 8) || up < 8 + 26 * (1 - std::abs(u - 0.5f) * 8);
-    case DOME:
-        return std::hypot((u - 0.5f) * 2, up / (t.w * 0.45f)) < 1;
-    case MAST:
-        return std::abs(px - (t.x + t.w * 0.5f)) < 0.5f && up < 18;
+    float u = (px - h.x) / h.w, up = h.top - py;
+    switch (h.roof) {
+    case 0:
+        return up < h.w * 0.55f * (1 - std::abs(u - 0.5f) * 2);
+    case 1:
+        return up < 3 && (u < 0.1f || u > 0.9f || int(px) % 4 < 2);
+    case 2:
+        return (u > 0.2f && u < 0.8f && up < 10) || up < 10 + 30 * (1 - std::abs(u - 0.5f) * 5);
+    default:
+        return up < std::floor((1 - std::abs(u - 0.5f) * 2) * 4) * 4;
     }
-    return false;
 }
 
-// Floors of windows: some storeys all lit, some all dark, the rest mixed.
-Rgb towerWall(const Tower &t, int x, int y)
+Rgb houseWall(const House &h, int x, int y)
 {
-    float u = (x + 0.5f - t.x) / t.w;
-    Rgb col = scale(t.wall, 0.92f + 0.16f * noise(x / 3.0f, y / 3.0f, 93));
-    col = scale(col, u < 0.12f ? 1.2f : (u > 0.85f ? 0.82f : 1.0f));   // lit from the left
-    if (!inTower(t, x + 0.5f, y - 1.0f))
-        return mix(col, Rgb{90, 200, 160}, t.far ? 0.25f : 0.5f);     // rims catch the aurora
-    // Each tower has its own window pitch; some have tall narrow windows.
-    const int pitchX = t.far ? 3 : 3 + int(t.seed % 3), pitchY = t.far ? 4 : 4 + int(t.seed >> 4 & 1);
-    const int winH = t.seed >> 8 & 1 ? pitchY - 1 : 2;
-    int lx = x - int(t.x) - 2, ly = y - int(t.top) - 4;
-    if (lx < 0 || ly < 0 || x - lx % pitchX + 2 > t.x + t.w - 2 || lx % pitchX >= 2 || ly % pitchY >= winH)
+    float u = (x + 0.5f - h.x) / h.w;
+    Rgb col = mix(Rgb{84, 70, 92}, Rgb{62, 52, 76}, u);   // lamplight from the left
+    if (!inHouse(h, x + 0.5f, y - 0.5f))
+        return Rgb{150, 104, 100};                        // roof edge catches the haze
+    int lx = x - int(h.x) - 2, ly = y - int(h.top) - 3;
+    if (lx < 0 || ly < 0 || x > h.x + h.w - 4 || lx % 6 >= 3 || ly % 8 >= 4)
         return col;
-    uint32_t floorKind = hash2(ly / pitchY, 0, t.seed) & 7;
-    uint32_t h = hash2(lx / pitchX, ly / pitchY, t.seed + 1);
-    bool lit = floorKind < 3 || (floorKind < 5 && (h & 3) == 0);   // 3/8 lit floors, 3/8 dark
-    if (!lit)
-        return mix(col, WINDOW_DIM, t.far ? 0.15f : 0.3f);
-    Rgb lamp = (h >> 4 & 3) == 0 ? WINDOW_WARM : WINDOW_LIT;
-    return mix(col, lamp, t.far ? 0.5f : 0.95f);
+    uint32_t r = hash2(lx / 6, ly / 8, h.seed);
+    if ((r & 3) == 0)
+        return col;                                       // a dark room
+    if ((r >> 2 & 3) == 0)
+        return Rgb{255, 246, 200};
+    return ly % 8 == 0 ? Rgb{255, 206, 110} : Rgb{236, 150, 60};   // lit, the sill darker
 }
 
-void drawTower(Canvas &c, const Tower &t)
+void town(Canvas &c)
 {
-    for (int y = int(t.top) - 36; y < WATERLINE; ++y)
-        for (int x = int(t.x) - 1; x <= int(t.x + t.w); ++x) {
-            if (x < 0 || y < 0 || x >= c.w)
-                continue;
-            float k = coverage([&t](float px, float py) { return inTower(t, px, py); }, x, y);
-            if (k > 0)
-                c.at(x, y) = mix(c.at(x, y), towerWall(t, x, y), k);
-        }
-    if (t.roof == MAST)   // with a warning lamp
-        glowBlend(c, t.x + t.w * 0.5f, t.top - 18, 3, Rgb{255, 150, 200}, 0.9f);
+    const House houses[] = {
+        {0, 26, 112, 0, 11},   {26, 20, 104, 3, 12},  {46, 40, 116, 1, 13},  {86, 18, 98, 0, 14},
+        {104, 16, 84, 2, 15},  {120, 24, 110, 0, 16}, {144, 22, 102, 3, 17}, {166, 44, 120, 1, 18},
+        {210, 20, 100, 0, 19}, {230, 26, 108, 3, 20}, {256, 18, 96, 0, 21},  {274, 24, 112, 0, 22},
+        {298, 22, 104, 3, 23},
+    };
+    for (const House &h : houses)
+        for (int y = int(h.top) - 42; y < QUAY_TOP; ++y)
+            for (int x = int(h.x); x < int(h.x + h.w) && x < c.w; ++x) {
+                if (y < 0)
+                    continue;
+                float k = coverage([&h](float px, float py) { return inHouse(h, px, py); }, x, y);
+                if (k > 0)
+                    c.at(x, y) = mix(c.at(x, y), houseWall(h, x, y), k);
+            }
 }
 
-// A hazy far row, then the near towers, each with a roof of its own kind.
-void skyline(Canvas &c)
+// The quay: a stone wall with courses of blocks, bollards and lamps.
+constexpr float LAMPS[] = {30, 112, 196, 282};
+
+void quay(Canvas &c)
 {
-    Rng rng(91);
-    for (int row = 0; row < 2; ++row) {
-        float x = -rng.uni() * 10;
-        while (x < SCENE_W) {
-            Tower t;
-            t.far = row == 0;
-            t.x = x;
-            t.w = t.far ? 10 + int(rng.uni() * 16) : 14 + int(rng.uni() * 30);
-            t.top = t.far ? 120 + int(rng.uni() * 50) : 104 + int(rng.uni() * 96);
-            t.roof = Roof(int(rng.uni() * 6));
-            t.wall = t.far ? Rgb{40, 66, 84} : mix(Rgb{30, 52, 72}, Rgb{60, 46, 58}, rng.uni());
-            t.seed = rng.next();
-            drawTower(c, t);
-            x += t.w + (t.far ? int(rng.uni() * 3) : 1 + int(rng.uni() * 6));
+    for (int y = QUAY_TOP; y < WATERLINE; ++y)
+        for (int x = 0; x < SCENE_W; ++x) {
+            int course = (y - QUAY_TOP) / 4, off = course % 2 ? 6 : 0;
+            bool joint = (y - QUAY_TOP) % 4 == 3 || (x + off) % 12 == 0;
+            Rgb stone = mix(Rgb{110, 92, 104}, Rgb{84, 70, 92}, noise(x / 6.0f, y / 3.0f, 103));
+            c.at(x, y) = y == QUAY_TOP ? Rgb{210, 140, 90} : (joint ? Rgb{62, 52, 76} : stone);
         }
+    for (float lx : LAMPS) {
+        for (int y = QUAY_TOP - 26; y < QUAY_TOP; ++y)
+            for (int x = int(lx) - 1; x <= int(lx); ++x)
+                c.at(x, y) = x == int(lx) - 1 ? Rgb{84, 70, 92} : Rgb{62, 52, 76};
+        glowBlend(c, lx, QUAY_TOP - 28, 22, Rgb{170, 96, 56}, 0.7f);
+        glowBlend(c, lx, QUAY_TOP - 28, 7, Rgb{255, 220, 150}, 1.2f);
+        for (int b = -1; b <= 1; b += 2)   // bollards either side
+            for (int y = QUAY_TOP - 4; y < QUAY_TOP; ++y)
+                for (int x = int(lx) + b * 14 - 2; x < int(lx) + b * 14 + 2; ++x)
+                    c.at(x, y) = y == QUAY_TOP - 4 ? Rgb{110, 92, 104} : Rgb{62, 52, 76};
     }
 }
 
-// Harbour water: broken reflections of everything above.
-void harbour(Canvas &c)
+// Harbour water: the sky's blue with the lamps' and windows' light drawn
+// down into long, broken streaks.
+void harbourWater(Canvas &c)
 {
     for (int y = WATERLINE; y < SCENE_H; ++y) {
         float depth = float(y - WATERLINE) / (SCENE_H - WATERLINE);
         for (int x = 0; x < SCENE_W; ++x) {
-            float ripple = (noise(x / 9.0f, y / 1.6f, 95) - 0.5f) * (4 + 8 * depth);
-            int mx = std::clamp(int(x + ripple), 0, SCENE_W - 1);
+            float sway = (noise(x / 7.0f, y / 2.0f, 105) - 0.5f) * (3 + 10 * depth);
+            int mx = std::clamp(int(x + sway), 0, SCENE_W - 1);
             int my = std::clamp(2 * WATERLINE - y, 0, WATERLINE - 1);
-            Rgb col = mix(c.at(mx, my), Rgb{22, 52, 74}, 0.4f + 0.3f * depth);
-            float wave = noise(x / 20.0f, y / 1.5f, 97);
-            col = mix(col, Rgb{90, 160, 170}, smooth(0.7f, 0.9f, wave) * 0.3f);
+            Rgb water = mix(Rgb{44, 62, 116}, Rgb{34, 50, 100}, smooth(0, 0.4f, depth));
+            Rgb seen = c.at(mx, my);
+            float bright = (seen.r + seen.g) / 510;
+            Rgb col = mix(water, seen, (bright > 0.6f ? 0.8f : 0.25f) * (1 - depth * 0.6f));
+            // Lamp light stretches far down the water.
+            for (float lx : LAMPS) {
+                float dx = std::abs(x + sway * 1.5f - lx);
+                float streak = std::exp(-dx / 2.5f) * smooth(0.75f, 0.4f, depth);
+                float broken = smooth(0.35f, 0.55f, noise(x / 3.0f, y / 1.4f, 107));
+                col = mix(col, Rgb{255, 206, 110}, streak * broken);
+            }
+            float wave = noise(x / 18.0f, y / 1.5f, 109);
+            col = mix(col, Rgb{70, 84, 136}, smooth(0.65f, 0.8f, wave) * 0.8f);
             c.at(x, y) = col;
         }
     }
+}
+
+// A fishing boat moored at the quay: hull, wheelhouse with a lit window,
+// a mast with its riding light.
+void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
+{
+    auto inHull = [&](float px, float py) {
+        float u = (px - x) / len;
+        float sheer = y - 8 - 3 * u * u * u;
+        float keel = y + 2 - 5 * std::pow(std::abs(u - 0.5f) * 2, 4.0f);
+        return u > 0 && u < 1 && py > sheer && py < keel;
+    };
+    auto house = [&](float px, float py) { return px > x + len * 0.18f && px < x + len * 0.42f && py > y - 20 && py <= y - 7; };
+    auto mast = [&](float px, float py) { return std::abs(px - (x + len * 0.62f)) < 0.7f && py > y - 40 && py < y - 7; };
+    for (int py = int(y) - 44; py < int(y) + 20; ++py)
+        for (int px = int(x) - 2; px < int(x + len) + 2; ++px) {
+            if (px < 0 || px >= c.w || py < 0 || py >= c.h)
+                continue;
+            Rgb &p = c.at(px, py);
+            p = mix(p, Rgb{62, 52, 76}, coverage(mast, px, py));
+            float kh = coverage(house, px, py);
+            if (kh > 0) {
+                bool window = py > y - 17 && py < y - 12 && px > x + len * 0.24f && px < x + len * 0.36f;
+                p = mix(p, window ? Rgb{255, 206, 110} : Rgb{180, 196, 210}, kh);
+            }
+            float k = coverage(inHull, px, py);
+            if (k > 0) {
+                bool rim = !inHull(px + 0.5f, py - 1.5f);
+                bool stripe = !inHull(px + 0.5f, py - 3.5f);
+                p = mix(p, rim ? Rgb{236, 240, 236} : (stripe ? hull : hullDark), k);
+            }
+            float ry = 2 * y + 4 - py;   // the reflection, broken
+            if (py > y + 2 && inHull(px + 0.5f, ry) && noise(px / 2.0f, py / 1.2f, 111) > 0.4f)
+                p = mix(p, hullDark, 0.7f);
+        }
+    glowBlend(c, x + len * 0.62f, y - 40, 3, Rgb{255, 246, 200}, 1.0f);
 }
 
 } // namespace
 
 Canvas drawNightCity()
 {
-    Canvas c = sceneUnder(auroraSky, WATERLINE);
-    stars(c, 81, 160, 120, 0.8f);
+    Canvas c = sceneUnder(nightSky, QUAY_TOP);
+    stars(c, 81, 260, 110, 0.8f);
     crescentMoon(c);
-    hillsBehind(c);
-    skyline(c);
-    harbour(c);
-    liftAll(c, Rgb{22, 46, 66});
+    town(c);
+    quay(c);
+    harbourWater(c);
+    fishingBoat(c, 40, WATERLINE + 22, 56, Rgb{180, 60, 60}, Rgb{120, 44, 60});
+    fishingBoat(c, 150, WATERLINE + 30, 64, Rgb{40, 120, 120}, Rgb{60, 100, 110});
+    fishingBoat(c, 236, WATERLINE + 16, 48, Rgb{236, 240, 236}, Rgb{84, 70, 92});
+    posterise(c, nightPalette());
     return c;
 }
 

@@ -49,40 +49,48 @@ float sphereLight(float nx, float ny, float nz)
 
 Canvas drawPlayer()
 {
+    // An ice-blue gem ringed in dark navy: no scene uses its colours, the
+    // bright core shows on the cover and on night blues, the ring on pale
+    // skies.
     static const char *const art[] = {
-        "....o....",
-        "...oYo...",
-        "..oYWYo..",
-        ".oYWWyYo.",
-        "oYWWyyyYo",
-        ".oYyyyYo.",
-        "..oYyYo..",
-        "...oYo...",
-        "....o....",
+        "...ooooo...",
+        "..oCCCCCo..",
+        ".oCcWWWcCo.",
+        "oCcWWWWWcdo",
+        "oCWWWWWWWdo",
+        "oCWWWWWWWdo",
+        "oCWWWWWWWdo",
+        "oCcWWWWWcdo",
+        ".oCcWWWcdo.",
+        "..oCddddo..",
+        "...ooooo...",
     };
-    const Rgb cols[] = {{52, 28, 60}, {255, 236, 90}, {255, 176, 40}, {255, 255, 236}};
-    return fromArt(art, 9, "oYyW", cols);
+    const Rgb cols[] = {{18, 24, 60}, {80, 230, 240}, {176, 250, 255}, {255, 255, 255}, {30, 140, 190}};
+    return fromArt(art, 11, "oCcWd", cols);
 }
 
 Canvas drawHenchman()
 {
+    // The boss's spawn: a little magenta eyeball with its green slit eye and
+    // four lilac spikes, ringed in the boss's dark outline.
     static const char *const art[] = {
-        "s....S....s",
-        ".s..oSo..s.",
-        "..soMMMos..",
-        ".oHkMMMkMo.",
-        ".oHWkMkWMo.",
-        "SoMWkMkWMoS",
-        ".oMMMMMMMo.",
-        ".oMftftfMo.",
-        "..soMMMos..",
-        ".s..oSo..s.",
-        "s....S....s",
+        "......o......",
+        ".....oSo.....",
+        "...ooMMMoo...",
+        "..oHMMMMMmo..",
+        ".oHMWWWWwMmo.",
+        ".oMWWGGGwwmo.",
+        "oSMWGGkGGwmSo",
+        ".oMWGGkGgwmo.",
+        ".oMwwggggwmo.",
+        "..omMwwwmmo..",
+        "...oommmoo...",
+        ".....oSo.....",
+        "......o......",
     };
-    const Rgb cols[] = {{72, 12, 44},   {214, 36, 110}, {255, 130, 190}, {255, 246, 220},
-                        {40, 8, 30},    {255, 120, 60}, {255, 220, 90},  {255, 240, 210},
-                        {120, 10, 40}};
-    return fromArt(art, 11, "oMHWksSft", cols);
+    const Rgb cols[] = {{36, 12, 52},    {190, 120, 230}, {200, 60, 170}, {140, 40, 120}, {255, 150, 230},
+                        {255, 246, 226}, {214, 184, 200}, {140, 230, 80}, {30, 120, 70},  {24, 10, 30}};
+    return fromArt(art, 13, "oSMmHWwGgk", cols);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Writes every picture of the game into OUTDIR/gfx. Scenes and shaded
-// sprites go out as 24-bit files, dithered to the display's 5-6-5; the
+// sprites go out as 24-bit files (the sprites dithered to the display's
+// 5-6-5, the scenes in their own palettes); the
 // labels, the henchman and the player marker as 8-bit paletted files, so both
 // paths through the game's conversion to the display format are used.
 #include "assets.h"
@@ -45,7 +46,7 @@ bool writePictures(const char *outDir)
     for (int level = 1; level <= NUM_LEVELS; level++) {
         char file[32];
         std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, level);
-        write(file, scenes[level - 1](), KEY_NONE, false, true);
+        write(file, scenes[level - 1](), KEY_NONE, false, false);   // already in their own few colours
     }
     return ok;
 }

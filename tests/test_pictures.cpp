@@ -444,7 +444,7 @@ TEST_F(Pictures, ConfusableGlyphsDifferInShape)
 {
     // Pairs a reader mixes up at a glance: "WELL DONE!" must not read
     // "WELL OONE!". Their ink differs in at least 24 of the 256 pixels.
-    const char *const pairs[] = {"DO", "B8", "0O", "G6", "S5", "I1", "UV", "MN"};
+    const char *const pairs[] = {"DO", "B8", "0O", "QO", "G6", "S5", "I1", "Z2", "UV", "MN", "EF", "PR", "CG"};
     SDL_Surface *font = load(PICTURE_FONT.path);
     ASSERT_NE(font, nullptr);
     const Uint16 red = key(font, 255, 0, 0);
@@ -458,6 +458,7 @@ TEST_F(Pictures, ConfusableGlyphsDifferInShape)
             for (int x = 0; x < GLYPH_SIZE; ++x)
                 differ += inkAt(font, a + x, y, red) != inkAt(font, b + x, y, red);
         EXPECT_GE(differ, 24);
+        RecordProperty(p, differ);
     }
 }
 
@@ -539,28 +540,28 @@ TEST_F(Scenes, FewPixelsLookLikeTheBlackCover)
     }
 }
 
-TEST_F(Scenes, PlayerGoldIsNotInTheScenes)
+TEST_F(Scenes, PlayerColoursAreNotInTheScenes)
 {
-    // The player's marker is gold; lit windows, glints and clouds take other
+    // The player's marker is ice blue; lamps, glints and gas take other
     // colours so the marker stays in sight wherever it goes.
     SDL_Surface *player = load(PICTURE_PLAYER.path);
     ASSERT_NE(player, nullptr);
     const Uint16 black = key(player, 0, 0, 0);
-    std::vector<Colour> golds;
+    std::vector<Colour> markerColours;
     for (int y = 0; y < player->h; ++y)
         for (int x = 0; x < player->w; ++x) {
             Uint16 v = pixel(player, x, y);
             Colour c = rgbOf(player, v);
             double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
             if (v != black && hi >= 0.6 && (hi - lo) / hi >= 0.5)
-                golds.push_back(c);
+                markerColours.push_back(c);
         }
-    ASSERT_FALSE(golds.empty());
+    ASSERT_FALSE(markerColours.empty());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "background" << i + 1);
         int near = 0;
         eachShownPixel(i, [&](Colour c) {
-            for (const Colour &g : golds)
+            for (const Colour &g : markerColours)
                 if (std::hypot(c.r - g.r, c.g - g.g, c.b - g.b) < 60 / 255.0) {
                     ++near;
                     break;
@@ -574,7 +575,8 @@ TEST_F(Scenes, NotEverythingIsBlueViolet)
 {
     // Hues of the coloured pixels: at least one scene in a warm or green key
     // (red through yellow to green, 330 to 170 degrees), and blue-violet
-    // (200 to 330 degrees) under half of all three together.
+    // (200 to 300 degrees; magenta is the warm side of purple) under half of
+    // all three together.
     int coloured = 0, blueViolet = 0;
     double warmest = 0;
     for (int i = 0; i < 3; ++i) {
@@ -585,11 +587,174 @@ TEST_F(Scenes, NotEverythingIsBlueViolet)
                 return;
             ++n;
             warm += h >= 330 || h < 170;
-            blueViolet += h >= 200 && h < 330;
+            blueViolet += h >= 200 && h < 300;
         });
         coloured += n;
         warmest = std::max(warmest, double(warm) / std::max(n, 1));
     }
     EXPECT_GE(warmest, 0.5);
     EXPECT_LT(blueViolet, coloured / 2);
+}
+
+namespace {
+
+// Brightness on 0..255 as the eye weighs the channels.
+double brightness(Colour c)
+{
+    return 255 * (0.299 * c.r + 0.587 * c.g + 0.114 * c.b);
+}
+
+// The 30-degree hue band holding most of a picture's coloured pixels.
+template <class Each>
+int dominantHueBand(Each each)
+{
+    int bands[12] = {};
+    each([&](Colour c) {
+        double h = hueOf(c);
+        if (h >= 0)
+            bands[int(h / 30) % 12]++;
+    });
+    return int(std::max_element(bands, bands + 12) - bands);
+}
+
+} // namespace
+
+TEST_F(Scenes, EachHasASmallPaletteAndAHueOfItsOwn)
+{
+    int band[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        std::vector<Uint16> colours;   // the whole picture, the level-over rows too
+        for (int y = 0; y < scene[i]->h; ++y)
+            for (int x = 0; x < scene[i]->w; ++x)
+                colours.push_back(pixel(scene[i], x, y));
+        std::sort(colours.begin(), colours.end());
+        const auto count = std::unique(colours.begin(), colours.end()) - colours.begin();
+        EXPECT_LE(count, 64);
+        band[i] = dominantHueBand([&](auto f) { eachShownPixel(i, f); });
+        RecordProperty("colours" + std::to_string(i + 1), int(count));
+        RecordProperty("hue" + std::to_string(i + 1), 30 * band[i]);
+    }
+    EXPECT_NE(band[0], band[1]);
+    EXPECT_NE(band[1], band[2]);
+    EXPECT_NE(band[2], band[0]);
+}
+
+TEST_F(Scenes, NoShownBlockIsFlat)
+{
+    // Every 80 x 80 block of the shown rows has something to uncover: at
+    // least 5 % of its neighbouring pixel pairs differ in brightness by more
+    // than 12.
+    constexpr int B = 80;
+    for (int i = 0; i < 3; ++i) {
+        double least = 1;
+        for (int by = 0; by < SCREEN_H; by += B)
+            for (int bx = 0; bx < SCREEN_W; bx += B) {
+                SCOPED_TRACE(testing::Message() << "background" << i + 1 << " block " << bx << "," << by);
+                int pairs = 0, differ = 0;
+                auto at = [&](int x, int y) { return brightness(rgbOf(scene[i], pixel(scene[i], x, y))); };
+                for (int y = by; y < by + B; ++y)
+                    for (int x = bx; x < bx + B; ++x) {
+                        if (x + 1 < bx + B) {
+                            ++pairs;
+                            differ += std::abs(at(x, y) - at(x + 1, y)) > 12;
+                        }
+                        if (y + 1 < by + B) {
+                            ++pairs;
+                            differ += std::abs(at(x, y) - at(x, y + 1)) > 12;
+                        }
+                    }
+                EXPECT_GE(double(differ) / pairs, 0.05);
+                least = std::min(least, double(differ) / pairs);
+            }
+        RecordProperty("least" + std::to_string(i + 1), std::to_string(least));
+    }
+}
+
+TEST_F(Scenes, PlayerMarkerStandsOutOnEveryScene)
+{
+    // Wherever the marker stands, on any scene pixel, the black cover or the
+    // track, a good part of it contrasts 3:1 with what lies beneath.
+    SDL_Surface *player = load(PICTURE_PLAYER.path);
+    ASSERT_NE(player, nullptr);
+    const Uint16 black = key(player, 0, 0, 0);
+    std::vector<double> marker;
+    for (int y = 0; y < player->h; ++y)
+        for (int x = 0; x < player->w; ++x)
+            if (pixel(player, x, y) != black)
+                marker.push_back(luminance(rgbOf(player, pixel(player, x, y))));
+    auto standingOut = [&](double under) {
+        return int(std::count_if(marker.begin(), marker.end(), [&](double l) { return contrast(l, under) >= 3; }));
+    };
+    constexpr int ENOUGH = 24;
+    EXPECT_GE(standingOut(0), ENOUGH) << "on the cover";
+    EXPECT_GE(standingOut(luminance(rgbOf(player, key(player, 255, 0, 0)))), ENOUGH) << "on the track";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        std::vector<int> counts;
+        eachShownPixel(i, [&](Colour c) { counts.push_back(standingOut(luminance(c))); });
+        std::nth_element(counts.begin(), counts.begin() + counts.size() / 100, counts.end());
+        const int worst = counts[counts.size() / 100];   // the worst 1 % of places aside
+        EXPECT_GE(worst, ENOUGH);
+        RecordProperty("contrasting" + std::to_string(i + 1), worst);
+    }
+}
+
+TEST_F(Pictures, SpritesHaveADarkOutline)
+{
+    // The boss, the henchman and the player are ringed with a dark line, so
+    // they keep their shape over any scene.
+    struct Case {
+        PictureFile file;
+        int frameW, frameH;   // 0: one frame
+    };
+    const Case cases[] = {
+        {PICTURE_BOSS, BOSS_FRAME_W, BOSS_FRAME_H},
+        {PICTURE_HENCHMAN, 0, 0},
+        {PICTURE_PLAYER, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.path);
+        SDL_Surface *s = load(c.file.path);
+        ASSERT_NE(s, nullptr);
+        const Uint16 k = key(s, 0, 0, 0);
+        const int fw = c.frameW ? c.frameW : s->w, fh = c.frameH ? c.frameH : s->h;
+        int edge = 0, dark = 0;
+        for (int fy = 0; fy + fh <= s->h; fy += fh)
+            for (int fx = 0; fx + fw <= s->w; fx += fw)
+                for (int y = 0; y < fh; ++y)
+                    for (int x = 0; x < fw; ++x) {
+                        auto keyed = [&](int px, int py) {
+                            return px < 0 || py < 0 || px >= fw || py >= fh || pixel(s, fx + px, fy + py) == k;
+                        };
+                        if (keyed(x, y) || !(keyed(x - 1, y) || keyed(x + 1, y) || keyed(x, y - 1) || keyed(x, y + 1)))
+                            continue;
+                        ++edge;
+                        dark += brightness(rgbOf(s, pixel(s, fx + x, fy + y))) < 48;
+                    }
+        ASSERT_GT(edge, 0);
+        EXPECT_GE(double(dark) / edge, 0.98);
+        RecordProperty(c.file.path, std::to_string(double(dark) / edge));
+    }
+}
+
+TEST_F(Pictures, HenchmanIsOfTheBosssFamily)
+{
+    // The boss's spawn: the same dominant hue, and big enough to read.
+    SDL_Surface *boss = load(PICTURE_BOSS.path), *hench = load(PICTURE_HENCHMAN.path);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_NE(hench, nullptr);
+    auto eachSeen = [](SDL_Surface *s) {
+        return [s](auto f) {
+            const Uint16 k = key(s, 0, 0, 0);
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x)
+                    if (pixel(s, x, y) != k)
+                        f(rgbOf(s, pixel(s, x, y)));
+        };
+    };
+    EXPECT_EQ(dominantHueBand(eachSeen(hench)), dominantHueBand(eachSeen(boss)));
+    EXPECT_GE(std::min(hench->w, hench->h), 13);
+    RecordProperty("hue", 30 * dominantHueBand(eachSeen(hench)));
+    RecordProperty("bossHue", 30 * dominantHueBand(eachSeen(boss)));
 }
