@@ -199,21 +199,48 @@ Bits labelGlyph(char ch)
     return embolden(fromGlyph(ch), true);
 }
 
+// One row taller, for the menu's items: the row above the middle doubled,
+// so bars and bowls keep their places.
+Bits taller(const Bits &s)
+{
+    Bits d{s.w, s.h + 1, std::vector<uint8_t>(size_t(s.w) * (s.h + 1), 0)};
+    for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x)
+            d.v[size_t(y) * d.w + x] = s.at(x, y <= 2 ? y : y - 1);
+    return d;
+}
+
 } // namespace
 
 Canvas drawLabels()
 {
-    const char *labels[NUM_LABELS] = {"START GAME", "CTRL+ARROWS DRAW", "QUIT"};
+    // The first and last labels are the menu's items: tall bold gold. The
+    // middle one is a hint, not an item: plain cool lettering without a
+    // shadow, so it does not read as a choice.
+    struct Label {
+        const char *text;
+        bool hint;
+    };
+    const Label labels[NUM_LABELS] = {{"START GAME", false}, {"CTRL+ARROWS DRAW", true}, {"QUIT", false}};
     Canvas out(LABEL_W, LABEL_PITCH * (NUM_LABELS - 1) + LABEL_H);
     for (int i = 0; i < NUM_LABELS; ++i) {
         Canvas row(LABEL_W, LABEL_H);
         int x = 1;
-        for (const char *p = labels[i]; *p; ++p) {
-            Bits ink = labelGlyph(*p);
-            inkGlyph(row, ink, x, 1, Rgb{255, 250, 210}, Rgb{255, 214, 96}, Rgb{236, 130, 44});
-            x += ink.w + 1;
+        for (const char *p = labels[i].text; *p; ++p) {
+            if (labels[i].hint) {
+                Bits ink = fromGlyph(*p);
+                inkGlyph(row, ink, x, 2, Rgb{246, 240, 255}, Rgb{214, 200, 246}, Rgb{176, 160, 226});
+                x += ink.w + 1;
+            } else {
+                Bits ink = taller(labelGlyph(*p));
+                inkGlyph(row, ink, x, 1, Rgb{255, 250, 210}, Rgb{255, 214, 96}, Rgb{236, 130, 44});
+                x += ink.w + 1;
+            }
         }
-        outlineAndShadow(row, Rgb{44, 18, 64}, Rgb{22, 12, 40});
+        if (labels[i].hint)
+            outline(row, Rgb{30, 16, 52}, true);
+        else
+            outlineAndShadow(row, Rgb{44, 18, 64}, Rgb{22, 12, 40});
         out.blit(row, 0, LABEL_PITCH * i);
     }
     return out;

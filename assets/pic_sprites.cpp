@@ -105,19 +105,31 @@ namespace {
 
 constexpr int FIG_W = 300, FIG_H = 200;
 constexpr int MAGE_W = 140, MAGE_X = 160;    // the magician's own picture and where it stands
-constexpr float STAGE_BACK = 181, STAGE_FRONT = 192, STAGE_BOTTOM = 200;
+constexpr float STAGE_BACK = 181, STAGE_FRONT = 192, STAGE_BOTTOM = 200, STAGE_SIDE = 4;
+// Where the footlights' trough begins, below the scroller, in the figure's rows.
+constexpr float FOOTLIGHTS_Y = TITLE_SCROLLER_Y + GLYPH_SIZE;
 
 // The magician's pose, in pixels of his own picture.
 struct Pose {
-    float cx = 86;                        // the body's axis
-    float hatY = 39, headY = 50, headR = 11;
+    float cx = 86;                        // the body's axis at the shoulders
+    float lean = 0.13f;                   // its slant below them
+    float hatY = 38, headY = 50, headR = 12.5f;
     float shoulderY = 64, hemY = 182;
     float handX = 124, handY = 28;        // the raised hand
     float wandHandX = 46, wandHandY = 106;
     float starX = 16, starY = 90;
 };
 
-float cloakHalfWidth(const Pose &p, float y) { return 16 + (y - p.shoulderY) * 0.26f; }
+// He leans into the spell: the body's axis runs from the head down and to
+// the left, and the cloak swirls out to the right as he turns.
+float axisAt(const Pose &p, float y) { return p.cx - p.lean * std::max(y - p.shoulderY, 0.0f); }
+float cloakHalfWidth(const Pose &p, float y) { return 16 + (y - p.shoulderY) * 0.24f; }
+// The swirl: how much wider the cloak's right side is than its left.
+float swirl(const Pose &p, float y)
+{
+    float t = clamp01((y - p.shoulderY) / (p.hemY - p.shoulderY));
+    return 1 + 0.7f * t * t;
+}
 
 void paintWand(Layers &L, const Pose &p)
 {
@@ -148,23 +160,28 @@ void paintCape(Layers &L, const Pose &p)
 void paintCloak(Layers &L, const Pose &p)
 {
     L.paint([&](float x, float y, Rgb &c) {
-        float hw = cloakHalfWidth(p, y);
-        float hem = p.hemY + 2.5f * std::sin(x * 0.4f);
+        float ax = axisAt(p, y), hw = cloakHalfWidth(p, y);
+        float right = hw * swirl(p, y);
+        float u = x < ax ? (x - ax) / hw : (x - ax) / right;   // -1 left edge .. 1 right edge
+        // The hem rises where the cloak swings out, and ripples.
+        float hem = p.hemY + 2.5f * std::sin(x * 0.4f) - 16 * std::pow(clamp01(u), 2.0f);
         bool shoulders = std::pow((x - p.cx) / 20, 2.0f) + std::pow((y - p.shoulderY - 2) / 9, 2.0f) < 1;
-        bool body = y >= p.shoulderY && std::abs(x - p.cx) < hw && y < hem;
+        bool body = y >= p.shoulderY && u > -1 && u < 1 && y < hem;
         if (!shoulders && !body)
             return 0.0f;
-        float u = (x - p.cx) / std::max(hw, 1.0f);
-        float folds = 0.84f + 0.16f * std::sin(u * 11 + y * 0.04f);
-        float light = 1.1f - 0.35f * (u + 1) * 0.5f - 0.15f * clamp01((y - p.shoulderY) / 120);
-        c = scale(Rgb{100, 58, 160}, folds * light);
+        float folds = 0.82f + 0.18f * std::sin(u * 10 + y * 0.05f + u * u * 4);
+        float light = 1.12f - 0.38f * (u + 1) * 0.5f - 0.15f * clamp01((y - p.shoulderY) / 120);
+        c = scale(Rgb{104, 60, 166}, folds * light);
         float open = (y - p.shoulderY - 6) * 0.16f;
-        if (y > p.shoulderY + 6 && std::abs(x - p.cx) < open) {
-            c = mix(Rgb{196, 44, 92}, Rgb{112, 20, 62}, clamp01((y - p.shoulderY) / 110));
-            if (std::abs(x - p.cx) > open - 1.6f)
+        if (y > p.shoulderY + 6 && std::abs(x - ax) < open) {
+            c = mix(Rgb{200, 46, 94}, Rgb{112, 20, 62}, clamp01((y - p.shoulderY) / 110));
+            if (std::abs(x - ax) > open - 1.6f)
                 c = Rgb{240, 196, 90};
         }
-        if (body && (std::abs(x - p.cx) > hw - 2.2f || y > hem - 3))
+        // The swung-out side shows its crimson lining above the hem.
+        if (u > 0.35f && y > hem - 4 - 22 * (u - 0.35f))
+            c = mix(Rgb{210, 56, 100}, Rgb{140, 26, 70}, clamp01((hem - y) / 20));
+        if (body && (std::abs(u) > 1 - 2.2f / hw || y > hem - 3))
             c = mix(Rgb{250, 210, 110}, Rgb{200, 140, 50}, clamp01((y - p.shoulderY) / 120));
         return 1.0f;
     });
@@ -175,7 +192,7 @@ void paintShoes(Layers &L, const Pose &p)
 {
     L.paint([&](float x, float y, Rgb &c) {
         for (int s = -1; s <= 1; s += 2) {
-            float sx = p.cx + s * 9, tip = sx + s * 9;
+            float sx = axisAt(p, p.hemY) + s * 9, tip = sx + s * 9;
             float u = (x - sx) * s;   // along the shoe, toe outwards
             if (y > p.hemY - 3 && y < p.hemY + 9 - std::max(u, 0.0f) * 0.5f && u > -6 && u < 10 &&
                 std::abs(x - tip) + (p.hemY + 8 - y) > 2) {
@@ -235,7 +252,7 @@ void paintHead(Layers &L, const Pose &p)
 void paintHat(Layers &L, const Pose &p)
 {
     L.paint([&](float x, float y, Rgb &c) {
-        const float a = -0.12f, ox = p.cx + 1, oy = p.hatY;
+        const float a = -0.24f, ox = p.cx + 1, oy = p.hatY;   // tipped at a jaunty angle
         float tx = (x - ox) * std::cos(a) - (y - oy) * std::sin(a);
         float ty = (x - ox) * std::sin(a) + (y - oy) * std::cos(a);
         bool brim = std::pow(tx / 18, 2.0f) + std::pow(ty / 3.4f, 2.0f) < 1;
@@ -255,7 +272,8 @@ void paintHat(Layers &L, const Pose &p)
     });
 }
 
-// An arm from shoulder through elbow to a white glove, with a gold cuff.
+// An arm from shoulder through elbow to a white glove: the sleeve belles
+// out towards a gold cuff, and the wrist shows thin beyond it.
 void paintArm(Layers &L, float sx, float sy, float ex, float ey, float hx, float hy)
 {
     L.paint([&](float x, float y, Rgb &c) {
@@ -266,12 +284,16 @@ void paintArm(Layers &L, float sx, float sy, float ex, float ey, float hx, float
         float t2;
         float d1 = segDist(x, y, sx, sy, ex, ey);
         float d2 = segDist(x, y, ex, ey, hx, hy, &t2);
-        float d = std::min(d1, d2);
-        if (d > 5)
+        float w2 = t2 < 0.78f ? 4 + 4.5f * std::pow(t2 / 0.78f, 2.0f) : 2.2f;
+        bool upper = d1 < 4.5f, fore = d2 < w2;
+        if (!upper && !fore)
             return 0.0f;
-        c = mix(Rgb{134, 86, 200}, Rgb{70, 40, 120}, clamp01(d / 5 * 0.7f + (d1 < d2 ? 0.1f : 0.0f)));
-        if (d2 < d1 && t2 > 0.82f)
-            c = Rgb{240, 196, 90};
+        float across = fore && d2 < d1 ? d2 / w2 : d1 / 4.5f;
+        c = mix(Rgb{140, 90, 206}, Rgb{66, 38, 116}, clamp01(across * 0.8f + (fore ? t2 * 0.2f : 0.1f)));
+        if (fore && t2 > 0.7f && t2 < 0.78f)
+            c = Rgb{240, 196, 90};   // the cuff
+        else if (fore && t2 >= 0.78f && !upper)
+            c = Rgb{236, 226, 240};  // shirt at the wrist
         return 1.0f;
     });
 }
@@ -328,7 +350,7 @@ void paintStar(Layers &L, const Pose &p)
 // Little crosses of light around the veil and the star.
 void twinkles(Canvas &fig)
 {
-    const float sparks[][2] = {{132, 10}, {136, 60}, {8, 108}, {32, 84}, {62, 90}, {112, 6}, {10, 156}};
+    const float sparks[][2] = {{134, 30}, {136, 60}, {8, 108}, {32, 84}, {62, 90}, {10, 156}};
     for (const auto &s : sparks)
         for (int k = -2; k <= 2; ++k) {
             Rgb col = k == 0 ? Rgb{255, 250, 210} : Rgb{255, 210, 110};
@@ -337,8 +359,21 @@ void twinkles(Canvas &fig)
         }
 }
 
+// The stage front under its gold edge: wine-red panels, lit from below by
+// the footlights. x and y in the figure's picture.
+Rgb apronColour(float x, float y)
+{
+    float t = clamp01((y - STAGE_FRONT) / (FOOTLIGHTS_Y - STAGE_FRONT));
+    Rgb c = mix(Rgb{150, 40, 66}, Rgb{96, 24, 48}, std::sqrt(t));
+    c = mix(c, Rgb{200, 90, 80}, smooth(0.75f, 1.0f, t) * 0.5f);   // the footlights' glow
+    float panel = std::abs(std::fmod(x + 1000 - FIG_W / 2.0f, 36.0f) - 18);
+    if (panel > 17)
+        c = scale(c, 0.75f);   // a seam between panels
+    return c;
+}
+
 // The stage: boards running back towards the band, lit from the front by
-// footlights set in a wine-red apron under a gold edge.
+// footlights set below a wine-red apron under a gold edge.
 void stage(Canvas &fig)
 {
     Layers L(FIG_W, FIG_H, 3);
@@ -347,8 +382,7 @@ void stage(Canvas &fig)
             return 0.0f;
         float depth = clamp01((y - STAGE_BACK) / (STAGE_FRONT - STAGE_BACK));   // 0 back, 1 front
         float inset = y < STAGE_FRONT ? 10 * (1 - depth) : 0;
-        float round = y > STAGE_BOTTOM - 6 ? 6 - std::sqrt(std::max(0.0f, 36 - std::pow(y - (STAGE_BOTTOM - 6), 2.0f))) : 0;
-        if (x < 4 + inset + round || x > FIG_W - 4 - inset - round)
+        if (x < STAGE_SIDE + inset || x > FIG_W - STAGE_SIDE - inset)
             return 0.0f;
         if (y < STAGE_FRONT) {
             float u = (x - FIG_W / 2.0f) / (0.6f + 0.4f * depth);   // boards converge towards the back
@@ -359,10 +393,7 @@ void stage(Canvas &fig)
         } else if (y < STAGE_FRONT + 2.5f) {
             c = y < STAGE_FRONT + 1 ? Rgb{255, 228, 140} : Rgb{220, 160, 70};   // gold edge
         } else {
-            c = mix(Rgb{140, 36, 62}, Rgb{86, 20, 44}, (y - STAGE_FRONT) / (STAGE_BOTTOM - STAGE_FRONT));
-            float lamp = std::abs(std::fmod(x + 1000 - FIG_W / 2.0f, 36.0f) - 18);
-            if (lamp > 15.5f && y > STAGE_FRONT + 3.5f && y < STAGE_FRONT + 6.5f)
-                c = Rgb{255, 240, 190};   // a footlight
+            c = apronColour(x, y);   // the logo's picture carries it on below the figure
         }
         return 1.0f;
     });
@@ -420,6 +451,7 @@ Canvas drawFigure()
     stage(fig);
     shadowOnStage(fig, p);
     fig.blit(drawMagician(p), MAGE_X, 0);
+    fillEnclosed(fig, Rgb{60, 30, 80});   // pockets between the hem and the boards lie in shade
     return fig;
 }
 
@@ -559,15 +591,134 @@ void paintLogoVeil(Layers &L)
     });
 }
 
+
+// The theatre around the title: a crimson pelmet of swags with gold fringe
+// across the top and two pleated tails hanging at its ends; below the
+// scroller, the stage front carries on down to a gold lip and the trough of
+// footlights. The backdrop band's rows stay clear.
+
+constexpr int SWAG = 40;                          // width of one swag of the pelmet
+constexpr float PELMET_BASE = 11, PELMET_SAG = 7;
+
+float swagBottom(float x)
+{
+    float u = x / SWAG - std::floor(x / SWAG);
+    return PELMET_BASE + PELMET_SAG * std::sin(PI * u);
+}
+
+void paintPelmet(Layers &L)
+{
+    const float tailW = 9, tailEnd = 62;   // the tails at either end
+    L.paint([&](float x, float y, Rgb &c) {
+        float edge = std::min(x, SCREEN_W - x);   // distance from the nearer side
+        bool tail = edge < tailW && y < tailEnd - (edge / tailW) * 18;
+        float bottom = swagBottom(x);
+        if (!tail && y > bottom + 3.5f)
+            return 0.0f;
+        if (tail) {
+            float pleat = 0.5f + 0.5f * std::cos(edge * 1.4f);
+            c = mix(Rgb{90, 14, 40}, Rgb{200, 50, 76}, pleat);
+            if (y > tailEnd - (edge / tailW) * 18 - 2.5f)
+                c = Rgb{250, 206, 100};   // fringe along the cut
+            return 1.0f;
+        }
+        if (y > bottom) {   // gold fringe: tassels on a braid
+            float m = std::fmod(x, 4.0f);
+            if (y > bottom + 1.2f && m > 2)
+                return 0.0f;
+            c = y > bottom + 2.4f ? Rgb{255, 236, 150} : Rgb{222, 160, 64};
+            return 1.0f;
+        }
+        // Velvet gathered into the swag: folds follow its curve, lit from above.
+        float depth = (bottom - y) / bottom;   // 0 at the hem, 1 at the top
+        float fold = 0.5f + 0.5f * std::sin((bottom - y) * 0.9f);
+        c = mix(Rgb{110, 16, 46}, Rgb{214, 58, 84}, fold * (0.5f + 0.5f * depth));
+        if (y < 2.5f)
+            c = y < 1.2f ? Rgb{255, 228, 140} : Rgb{200, 140, 56};   // gold rail
+        float u = x / SWAG - std::floor(x / SWAG);
+        if (std::min(u, 1 - u) * SWAG < 1.6f && y > 2)
+            c = Rgb{250, 206, 100};   // a gold cord where two swags meet
+        return 1.0f;
+    });
+    // A tassel hangs where each pair of swags meets.
+    L.paint([&](float x, float y, Rgb &c) {
+        float k = std::round(x / SWAG) * SWAG, dx = x - k, dy = y - (PELMET_BASE + 2);
+        if (k <= 0 || k >= SCREEN_W || dy < 0 || dy > 9 || std::abs(dx) > 1.2f + dy * 0.3f)
+            return 0.0f;
+        c = dy < 3 ? Rgb{255, 236, 150} : mix(Rgb{250, 206, 100}, Rgb{190, 120, 40}, std::abs(dx) / 3);
+        return 1.0f;
+    });
+}
+
+// The stage front below the scroller: the figure's apron carries on, then a
+// gold lip and the trough of footlights under their brass hoods.
+void paintFootlights(Layers &L)
+{
+    const float figX = TITLE_FIGURE_RIGHT - FIG_W, lip = FOOTLIGHTS_Y;
+    L.paint([&](float x, float y, Rgb &c) {
+        float fx = x - figX;   // in the figure's picture
+        if (y < TITLE_SCROLLER_Y || fx < STAGE_SIDE || fx > FIG_W - STAGE_SIDE)
+            return 0.0f;
+        if (y < lip) {
+            c = apronColour(fx, y);
+        } else if (y < lip + 3) {
+            c = y < lip + 1 ? Rgb{255, 228, 140} : Rgb{220, 160, 70};   // the stage's lip
+        } else {
+            float v = (y - lip - 3) / (SCREEN_H - lip - 3);
+            c = mix(Rgb{70, 22, 44}, Rgb{40, 14, 30}, v);
+            if (y > SCREEN_H - 4)
+                c = y < SCREEN_H - 3 ? Rgb{200, 140, 56} : Rgb{96, 24, 48};   // the pit's rail
+        }
+        return 1.0f;
+    });
+    // Lamps under brass hoods that shade them from the audience.
+    L.paint([&](float x, float y, Rgb &c) {
+        float fx = x - figX;
+        float k = std::round((fx - FIG_W / 2.0f) / 36) * 36 + FIG_W / 2.0f, dx = fx - k;
+        if (fx < STAGE_SIDE + 6 || fx > FIG_W - STAGE_SIDE - 6)
+            return 0.0f;
+        float top = lip + 5, hood = std::hypot(dx / 10, (y - top - 8) / 8);
+        if (hood < 1 && y > top) {
+            float lit = clamp01(1 - (dx + 4) / 14);
+            c = y < top + 8 ? mix(Rgb{150, 96, 40}, Rgb{255, 220, 130}, lit) : Rgb{90, 50, 30};
+            return 1.0f;
+        }
+        float bulb = std::hypot(dx / 5, (y - top) / 3);
+        if (bulb < 1 && y < top + 1) {
+            c = mix(Rgb{255, 252, 230}, Rgb{255, 216, 130}, bulb);
+            return 1.0f;
+        }
+        return 0.0f;
+    });
+}
+
 } // namespace
 
 Canvas drawLogo()
 {
-    Layers L(LOGO_W, LOGO_H, 3);
-    paintLetters(L, logoStrokes());
-    paintLogoVeil(L);
-    Canvas logo = L.resolve();
-    fillEnclosed(logo, Rgb{44, 22, 66});   // pockets under the veil lie in its shade
+    Layers word(LOGO_W, LOGO_H, 3);
+    paintLetters(word, logoStrokes());
+    paintLogoVeil(word);
+    Canvas wordPicture = word.resolve();
+    fillEnclosed(wordPicture, Rgb{44, 22, 66});   // pockets under the veil lie in its shade
+
+    Layers theatre(SCREEN_W, SCREEN_H, 3);
+    paintPelmet(theatre);
+    paintFootlights(theatre);
+    Canvas logo = theatre.resolve();
+    fillPinholes(logo);   // between the fringe's tassels
+    for (float lx = TITLE_FIGURE_RIGHT - FIG_W / 2.0f - 36 * 4; lx <= TITLE_FIGURE_RIGHT - FIG_W / 2.0f + 36 * 4; lx += 36)
+        glowBlend(logo, lx, FOOTLIGHTS_Y + 4, 14, Rgb{120, 70, 30}, 0.8f);   // light spilling up the lip
+    logo.blit(wordPicture, 0, 0);
+    fillEnclosed(logo, Rgb{44, 22, 66});   // pockets between the veil and the pelmet
+    // The figure is drawn after the logo: wherever it stands, nothing of
+    // the logo is drawn for it to hide.
+    Canvas fig = drawFigure();
+    const int figX = TITLE_FIGURE_RIGHT - fig.w;
+    for (int y = 0; y < fig.h; ++y)
+        for (int x = 0; x < fig.w; ++x)
+            if (fig.isOn(x, y))
+                logo.on[size_t(y) * logo.w + figX + x] = 0;
     return logo;
 }
 

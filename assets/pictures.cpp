@@ -24,9 +24,9 @@ bool writePictures(const char *outDir)
     const Out outs[] = {
         {PICTURE_MAINSCROLL, drawMainScroll, false, true},
         {PICTURE_FONT, drawFont, false, false},
-        {PICTURE_FIGURE, drawFigure, false, true},
+        {PICTURE_FIGURE, drawFigure, false, false},
         {PICTURE_PLAYER, drawPlayer, true, false},
-        {PICTURE_LOGO, drawLogo, false, true},
+        {PICTURE_LOGO, drawLogo, false, false},
         {PICTURE_TEXT, drawLabels, true, false},
         {PICTURE_BOSS, drawBoss, false, true},
         {PICTURE_HENCHMAN, drawHenchman, true, false},

@@ -59,6 +59,14 @@ constexpr int BOSS_FRAME_H = 126;
 constexpr int BOSS_COLUMNS = 4;
 constexpr int BOSS_FRAMES = 16;
 
+// The title screen: the backdrop band's rows, the figure's right edge (it
+// hangs from the top) and the scroller's top row. The logo is drawn whole
+// from (0, 0) before the figure, the labels and the scroller.
+constexpr int TITLE_BAND_TOP = 80;
+constexpr int TITLE_BAND_H = 100;
+constexpr int TITLE_FIGURE_RIGHT = 310;
+constexpr int TITLE_SCROLLER_Y = 200;
+
 // The menu labels: label i is the 133 x 10 strip at (0, 11 i).
 constexpr int LABEL_W = 133;
 constexpr int LABEL_H = 10;

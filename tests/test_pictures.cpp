@@ -255,7 +255,7 @@ TEST_F(Pictures, LoadAtTheirSizesAndDepths)
         {PICTURE_FONT.path, 944, 944, 16, 16, 24},
         {PICTURE_FIGURE.path, 60, 310, 40, 200, 24},   // x = 310 - w >= 0; above the scroller's row 200
         {PICTURE_PLAYER.path, 5, 15, 5, 15, 8},
-        {PICTURE_LOGO.path, 120, 220, 40, 78, 24},
+        {PICTURE_LOGO.path, 320, 320, 240, 240, 24},    // the whole screen: word, pelmet and footlights
         {PICTURE_TEXT.path, 133, 133, 32, 32, 8},
         {PICTURE_BOSS.path, 512, 512, 504, 504, 24},
         {PICTURE_HENCHMAN.path, 5, 15, 5, 15, 8},
@@ -464,8 +464,9 @@ TEST_F(Pictures, ConfusableGlyphsDifferInShape)
 
 TEST_F(Pictures, LabelLettersKeepTheirStrokesAndCounters)
 {
-    // At seven rows a bold W fills in to a U and G's bar closes into a 6;
+    // At label size a bold W fills in to a U and G's bar closes into a 6;
     // beside them, letters whose counters and strokes must stay as they are.
+    // The items are eight rows tall from row 1, the hint seven from row 2.
     struct Case {
         int label, letter;   // the letter-th run of ink in label `label`
         char ch;
@@ -474,9 +475,9 @@ TEST_F(Pictures, LabelLettersKeepTheirStrokesAndCounters)
     };
     const Case cases[] = {
         {0, 5, 'G', 5, 2, 0},      // START GAME
-        {0, 6, 'A', 5, 2, 1},
-        {1, 9, 'W', 4, 3, 0},      // CTRL+ARROWS DRAW
-        {1, 14, 'W', 4, 3, 0},
+        {0, 6, 'A', 6, 2, 1},
+        {1, 9, 'W', 5, 3, 0},      // CTRL+ARROWS DRAW
+        {1, 14, 'W', 5, 3, 0},
         {1, 8, 'O', 4, 2, 1},
         {2, 1, 'U', 4, 2, 0},      // QUIT
     };

@@ -234,19 +234,29 @@ TEST_F(TitleScreen, FigureFillsTheBandsRightSideAndCoversNothingElse)
     }
 }
 
-TEST_F(TitleScreen, LogoKeepsAMarginFromTheScreensEdges)
+TEST_F(TitleScreen, TheatreFillsTheCornersTheMenuLeavesBlack)
 {
-    const std::vector<char> logo = footprint(Surf_Logo, {&Surf_Figure});
-    int left = SCREEN_W, top = SCREEN_H;
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++)
-            if (logo[size_t(y) * SCREEN_W + x]) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-            }
-    ASSERT_LT(left, SCREEN_W) << "the logo shows";
-    EXPECT_GE(left, 6);
-    EXPECT_GE(top, 6);
+    // The logo's pelmet and the magician fill the top right beside the word;
+    // the stage's front and its footlights fill the rows under the scroller.
+    RenderMenu();
+    struct Area {
+        const char *name;
+        int x0, y0, x1, y1;   // x1 and y1 exclusive
+        double most;          // share left black at most
+    } areas[] = {
+        {"right of the word", 220, 0, SCREEN_W, BAND_TOP, 0.4},
+        {"under the scroller", 0, SCROLLER_TOP + 16, SCREEN_W, SCREEN_H, 0.15},
+    };
+    const Uint16 black = harness::displayColour(0, 0, 0);
+    for (const Area &a : areas) {
+        int n = 0;
+        for (int y = a.y0; y < a.y1; y++)
+            for (int x = a.x0; x < a.x1; x++)
+                n += displayPixel(x, y) == black;
+        const double share = double(n) / ((a.x1 - a.x0) * (a.y1 - a.y0));
+        EXPECT_LE(share, a.most) << a.name;
+        RecordProperty(a.name, std::to_string(share));
+    }
 }
 
 TEST_F(TitleScreen, OnlyTheSelectedLabelShakes)
