@@ -14,6 +14,14 @@ constexpr int SCENE_H = 340;
 
 float frac(float v) { return v - std::floor(v); }
 
+// Distance from p to the segment ab.
+float segDistance(float px, float py, float ax, float ay, float bx, float by)
+{
+    float dx = bx - ax, dy = by - ay;
+    float k = clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy));
+    return std::hypot(px - ax - k * dx, py - ay - k * dy);
+}
+
 // A scene whose top `rows` rows are sky(x, y).
 Canvas sceneUnder(Rgb (*sky)(int x, int y), int rows)
 {
@@ -167,9 +175,7 @@ void eveningSun(Canvas &c)
     for (int y = 0; y < SEA_HORIZON; ++y)
         for (int x = 0; x < SCENE_W; ++x) {
             float d = std::hypot(x + 0.5f - SUN_X, y + 0.5f - SUN_Y);
-            // Bars of haze cross the low sun.
-            float bar = std::sin(y * 0.9f) > 0.6f && y > SUN_Y - 4 ? 0.75f : 1.0f;
-            c.at(x, y) = mix(c.at(x, y), Rgb{255, 250, 228}, clamp01(SUN_R + 0.5f - d) * bar);
+            c.at(x, y) = mix(c.at(x, y), Rgb{255, 250, 228}, clamp01(SUN_R + 0.5f - d));
         }
 }
 
@@ -213,8 +219,8 @@ void headland(Canvas &c)
     }
 }
 
-// A white tower with two red bands, a gallery and a lit lamp room, a
-// keeper's cottage at its foot, and the beam sweeping out over the sea.
+// A white tower with red bands, a gallery and a lit lantern, and a
+// keeper's cottage at its foot.
 void lighthouse(Canvas &c)
 {
     auto half = [](float y) { return 7 - 2.5f * (LIGHT_FOOT - y) / (LIGHT_FOOT - LIGHT_TOP); };
@@ -230,14 +236,6 @@ void lighthouse(Canvas &c)
         float u = px - (LIGHT_X + 8);
         return u > 0 && u < 22 && py < LIGHT_FOOT + 2 && py > LIGHT_FOOT - 10 - std::min(u, 22 - u) * 0.5f;
     };
-    // The beam first, behind the tower.
-    for (int y = 0; y < SEA_HORIZON; ++y)
-        for (int x = int(LIGHT_X); x < SCENE_W; ++x) {
-            float dx = x + 0.5f - LIGHT_X, dy = y + 0.5f - (LIGHT_TOP - 7);
-            float a = std::atan2(dy, dx);
-            float k = smooth(0.08f, 0.0f, std::abs(a - 0.1f)) * std::exp(-dx / 260);
-            c.at(x, y) = mix(c.at(x, y), Rgb{255, 246, 214}, k * 0.7f);
-        }
     for (int y = int(LIGHT_TOP) - 20; y < int(LIGHT_FOOT) + 3; ++y)
         for (int x = int(LIGHT_X) - 10; x < int(LIGHT_X) + 32; ++x) {
             float kc = coverage(cottage, x, y);
@@ -259,7 +257,8 @@ void lighthouse(Canvas &c)
             }
             if (kg > 0) {
                 bool lamp = y > LIGHT_TOP - 11 && y < LIGHT_TOP - 3;
-                Rgb col = lamp ? Rgb{255, 250, 226} : Rgb{66, 30, 56};
+                bool bar = int(std::floor(x - LIGHT_X + 100)) % 3 == 0;   // the lantern's glazing bars
+                Rgb col = lamp && !bar ? Rgb{255, 250, 226} : Rgb{66, 30, 56};
                 c.at(x, y) = mix(c.at(x, y), col, kg);
             }
         }
@@ -560,7 +559,7 @@ Palette nightPalette()
 Rgb nightSky(int x, int y)
 {
     float t = float(y) / QUAY_TOP;
-    Rgb col = ramp(Rgb{34, 50, 100}, Rgb{48, 64, 118}, Rgb{130, 100, 110}, t * t);
+    Rgb col = ramp(Rgb{34, 50, 100}, Rgb{48, 64, 118}, Rgb{170, 116, 100}, t * t * t);
     // Ragged clouds drifting over, their edges lit by the moon.
     float n = fbm(x / 70.0f, y / 14.0f, 5, 101);
     float cloud = smooth(0.52f, 0.58f, n) * (1 - smooth(0.5f, 0.8f, t));
@@ -702,13 +701,20 @@ void harbourWater(Canvas &c)
 // a mast with its riding light.
 void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
 {
+    // A high raked bow, a low square stern.
     auto inHull = [&](float px, float py) {
         float u = (px - x) / len;
-        float sheer = y - 8 - 3 * u * u * u;
-        float keel = y + 2 - 5 * std::pow(std::abs(u - 0.5f) * 2, 4.0f);
+        float sheer = y - 9 - 7 * u * u * u;
+        float keel = y + 1 - 14 * smooth(0.72f, 1.0f, u);
         return u > 0 && u < 1 && py > sheer && py < keel;
     };
-    auto house = [&](float px, float py) { return px > x + len * 0.18f && px < x + len * 0.42f && py > y - 20 && py <= y - 7; };
+    // Stays from the masthead down to bow and stern.
+    auto stay = [&](float px, float py) {
+        const float mx = x + len * 0.62f, top = y - 40;
+        return segDistance(px, py, mx, top, x + len * 0.98f, y - 16) < 0.45f ||
+               segDistance(px, py, mx, top, x + 1, y - 9) < 0.45f;
+    };
+    auto house = [&](float px, float py) { return px > x + len * 0.16f && px < x + len * 0.42f && py > y - 21 && py <= y - 8; };
     auto mast = [&](float px, float py) { return std::abs(px - (x + len * 0.62f)) < 0.7f && py > y - 40 && py < y - 7; };
     for (int py = int(y) - 44; py < int(y) + 20; ++py)
         for (int px = int(x) - 2; px < int(x + len) + 2; ++px) {
@@ -716,6 +722,7 @@ void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
                 continue;
             Rgb &p = c.at(px, py);
             p = mix(p, Rgb{62, 52, 76}, coverage(mast, px, py));
+            p = mix(p, Rgb{110, 92, 104}, coverage(stay, px, py));
             float kh = coverage(house, px, py);
             if (kh > 0) {
                 bool window = py > y - 17 && py < y - 12 && px > x + len * 0.24f && px < x + len * 0.36f;
@@ -724,8 +731,8 @@ void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
             float k = coverage(inHull, px, py);
             if (k > 0) {
                 bool rim = !inHull(px + 0.5f, py - 1.5f);
-                bool stripe = !inHull(px + 0.5f, py - 3.5f);
-                p = mix(p, rim ? Rgb{236, 240, 236} : (stripe ? hull : hullDark), k);
+                bool boot = py > y - 2;   // the dark band at the waterline
+                p = mix(p, rim ? Rgb{236, 240, 236} : (boot ? hullDark : hull), k);
             }
             float ry = 2 * y + 4 - py;   // the reflection, broken
             if (py > y + 2 && inHull(px + 0.5f, ry) && noise(px / 2.0f, py / 1.2f, 111) > 0.4f)
