@@ -1,5 +1,5 @@
 // The desktop icon: a black cover with a red track rectangle whose inside
-// shows a golden sunset over a green sea, a red line drawn off its corner and
+// shows a gold and rose sunset over a wine-dark sea, a red line drawn off its corner and
 // the player's marker at the line's end. One list of shapes per size feeds both
 // the PNG pixels and the SVG, so the two cannot drift apart.
 #include "icon.h"
@@ -26,13 +26,13 @@ struct Rgb {
 
 constexpr Rgb kCover{0x00, 0x00, 0x00};
 constexpr Rgb kTrack{0xF8, 0x00, 0x00};  // the red the game draws its lines in
-// The first level's golden evening over a green sea.
-constexpr Rgb kSkyLow{0xF8, 0xC8, 0x70};
-constexpr Rgb kSkyHigh{0x70, 0xC0, 0xB8};
-constexpr Rgb kSun{0xF8, 0xF8, 0xD8};
-constexpr Rgb kSea{0x10, 0x48, 0x40};
-constexpr Rgb kGlint{0xF8, 0xF0, 0xD0};
-constexpr Rgb kPlayer{0xF8, 0xF8, 0xF8};
+// The first level's gold and rose evening over a wine-dark sea.
+constexpr Rgb kSkyLow{0xF8, 0xD0, 0x90};
+constexpr Rgb kSkyHigh{0xE0, 0x98, 0xA0};
+constexpr Rgb kSun{0xF8, 0xF8, 0xE0};
+constexpr Rgb kSea{0x70, 0x38, 0x58};
+constexpr Rgb kGlint{0xF8, 0xE0, 0xA8};
+constexpr Rgb kPlayer{0x50, 0xE0, 0xF0};  // the marker's ice blue
 
 // The design in units of the 32-pixel icon; boxes are half-open.
 struct Box {
