@@ -35,6 +35,15 @@ void Canvas::blit(const Canvas &src, int dx, int dy)
                 set(dx + x, dy + y, src.at(x, y));
 }
 
+float segDist(float px, float py, float ax, float ay, float bx, float by, float *t)
+{
+    float dx = bx - ax, dy = by - ay;
+    float k = clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy + 1e-9f));
+    if (t)
+        *t = k;
+    return std::hypot(px - ax - k * dx, py - ay - k * dy);
+}
+
 void glowBlend(Canvas &c, float cx, float cy, float r, Rgb col, float alpha)
 {
     for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)

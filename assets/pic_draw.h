@@ -53,6 +53,9 @@ struct Canvas {
     void blit(const Canvas &src, int dx, int dy);   // visible pixels of src
 };
 
+// Distance from p to segment ab; t gets the position along it (0..1).
+float segDist(float px, float py, float ax, float ay, float bx, float by, float *t = nullptr);
+
 // Adds a soft round glow of light, brightest at its centre.
 void glowBlend(Canvas &c, float cx, float cy, float r, Rgb col, float alpha);
 

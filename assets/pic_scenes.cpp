@@ -14,13 +14,6 @@ constexpr int SCENE_H = 340;
 
 float frac(float v) { return v - std::floor(v); }
 
-// Distance from p to the segment ab.
-float segDistance(float px, float py, float ax, float ay, float bx, float by)
-{
-    float dx = bx - ax, dy = by - ay;
-    float k = clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy));
-    return std::hypot(px - ax - k * dx, py - ay - k * dy);
-}
 
 // A scene whose top `rows` rows are sky(x, y).
 Canvas sceneUnder(Rgb (*sky)(int x, int y), int rows)
@@ -711,8 +704,8 @@ void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
     // Stays from the masthead down to bow and stern.
     auto stay = [&](float px, float py) {
         const float mx = x + len * 0.62f, top = y - 40;
-        return segDistance(px, py, mx, top, x + len * 0.98f, y - 16) < 0.45f ||
-               segDistance(px, py, mx, top, x + 1, y - 9) < 0.45f;
+        return segDist(px, py, mx, top, x + len * 0.98f, y - 16) < 0.45f ||
+               segDist(px, py, mx, top, x + 1, y - 9) < 0.45f;
     };
     auto house = [&](float px, float py) { return px > x + len * 0.16f && px < x + len * 0.42f && py > y - 21 && py <= y - 8; };
     auto mast = [&](float px, float py) { return std::abs(px - (x + len * 0.62f)) < 0.7f && py > y - 40 && py < y - 7; };

@@ -9,16 +9,6 @@ namespace pic {
 
 namespace {
 
-// Distance from p to segment ab; t gets the position along it (0..1).
-float segDist(float px, float py, float ax, float ay, float bx, float by, float *t = nullptr)
-{
-    float dx = bx - ax, dy = by - ay;
-    float k = clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy + 1e-9f));
-    if (t)
-        *t = k;
-    return std::hypot(px - ax - k * dx, py - ay - k * dy);
-}
-
 bool inTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy)
 {
     float d1 = (px - bx) * (ay - by) - (ax - bx) * (py - by);
@@ -457,8 +447,10 @@ Canvas drawFigure()
 
 // ---------------------------------------------------------------------------
 // The logo: UNVEIL in bevelled gold capitals, a lilac veil draped over the
-// start of the word and sliding off towards its end. It is drawn at the
-// screen's corner, so its own picture keeps a margin clear of the edges.
+// start of the word and sliding off towards its end, set in the theatre
+// that frames the title. The picture is the whole screen, drawn from (0, 0)
+// before the figure: black, its key, leaves the band and the figure's place
+// to them, and the word keeps a margin clear of the screen's edges.
 
 namespace {
 

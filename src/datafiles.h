@@ -59,11 +59,9 @@ constexpr int BOSS_FRAME_H = 126;
 constexpr int BOSS_COLUMNS = 4;
 constexpr int BOSS_FRAMES = 16;
 
-// The title screen: the backdrop band's rows, the figure's right edge (it
-// hangs from the top) and the scroller's top row. The logo is drawn whole
-// from (0, 0) before the figure, the labels and the scroller.
-constexpr int TITLE_BAND_TOP = 80;
-constexpr int TITLE_BAND_H = 100;
+// The title screen: the figure's right edge (it hangs from the top) and the
+// scroller's top row. The logo is drawn whole from (0, 0) before the
+// figure, the labels and the scroller.
 constexpr int TITLE_FIGURE_RIGHT = 310;
 constexpr int TITLE_SCROLLER_Y = 200;
 

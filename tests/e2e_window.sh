@@ -102,7 +102,8 @@ function red() { return R >= 240 && G < 8 && B < 8 }'
 # colours are compared with the low bits dropped.
 QUANT='function q(v, bits) { return v - v % bits }'
 
-# The title screen: backdrop band, dark bottom rows, the three labels.
+# The title screen: backdrop band, the footlights under the scroller, the
+# three labels.
 # Prints "ok" or what is missing.
 check_title() {
     awk "$PIXEL $QUANT"'
@@ -115,13 +116,13 @@ check_title() {
         file == 2 && pixel($0) {
             black = (R == 0 && G == 0 && B == 0)
             if (Y >= 80 && Y <= 179) { band++; if (!black) lit++ }
-            if (Y >= 216) { bottom++; if (black) dark++ }
+            if (Y >= 216) { bottom++; if (!black) lights++ }
             if (Y >= 100 && Y < 150 && (Y - 100) % 20 < 10 && X < 200 && R >= 176) got[int((Y - 100) / 20)]++
         }
         END {
             msg = ""
             if (lit < 0.9 * band) msg = msg sprintf(" backdrop band rows 80-179 only %d of %d pixels lit;", lit, band)
-            if (dark < 0.95 * bottom) msg = msg sprintf(" rows 216-239 only %d of %d pixels black;", dark, bottom)
+            if (lights < 0.8 * bottom) msg = msg sprintf(" rows 216-239 (the footlights) only %d of %d pixels lit;", lights, bottom)
             for (s = 0; s < 3; s++)
                 if (want[s] < 20 || got[s] < 0.9 * want[s])
                     msg = msg sprintf(" label %d: %d of %d bright pixels;", s, got[s], want[s])
