@@ -24,7 +24,7 @@ struct Pattern {
 };
 
 struct Sample {
-    std::string name;
+    std::string name; // opens with its part in the tune ("lead", "bass", "kick"...)
     std::vector<int8_t> data; // even length
     int volume = 64;
     int loopStart = 0; // bytes, even

@@ -117,7 +117,7 @@ Song titleTune()
     Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
     Ins bassIns = s.add(sawBass("bass", 64, 50, false, 0.8));
     Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.4));
-    Ins echoIns = s.add(pulseLead("lead echo", 32, 40, 0.4));
+    Ins echoIns = s.add(pulseLead("echo", 32, 40, 0.4));
     Ins arpIns = s.add(shaped("arp", 16, 38, squareHarm, 7, 10, 1.6));
 
     Band b{{LEAD, leadIns},
@@ -186,8 +186,8 @@ Song beyondTune()
     Ins hatIns = s.add(hat("hat", 48, 0.04, 0.65, 0x3e11u));
     Ins openIns = s.add(hat("open hat", 44, 0.22, 0.65, 0x3e12u));
     Ins bassIns = s.add(sawBass("bass", 32, 50, false, 1.0));
-    Ins leadIns = s.add(chorus("saw lead", 32, 64, sawHarm, 9, 0, 1.2));
-    Ins echoIns = s.add(chorus("saw echo", 32, 36, sawHarm, 5, 0, 1.2));
+    Ins leadIns = s.add(chorus("lead saw", 32, 64, sawHarm, 9, 0, 1.2));
+    Ins echoIns = s.add(chorus("echo saw", 32, 36, sawHarm, 5, 0, 1.2));
     Ins pluckIns = s.add(shaped("pluck", 32, 40, sawHarm, 10, 24, 3.0));
 
     Band b{{LEAD, leadIns},
@@ -257,8 +257,8 @@ Song spaceTune()
     Ins snareIns = s.add(snare("snare", 64, {225, 0.4, 0.95, 0.15, 0x51a3u}));
     Ins hatIns = s.add(hat("hat", 48, 0.035, 0.1, 0x7711u));
     Ins openIns = s.add(hat("open hat", 34, 0.2, 0.1, 0x7712u));
-    Ins bassIns = s.add(shaped("pluck bass", 64, 64, squareHarm, 9, 8, 1.8));
-    Ins leadIns = s.add(shaped("square", 32, 64, squareHarm, 7, 10, 1.6));
+    Ins bassIns = s.add(shaped("bass pluck", 64, 64, squareHarm, 9, 8, 1.8));
+    Ins leadIns = s.add(shaped("lead square", 32, 64, squareHarm, 7, 10, 1.6));
     Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 2.0));
 
     // Soft releases keep the bounce from going choppy.
@@ -331,9 +331,9 @@ Song enigmaTune()
     Ins snareIns = s.add(snare("snare", 54, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
     Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
     Ins tomIns = s.add(tom("tom", 54, 95));
-    Ins bassIns = s.add(sawBass("growl", 128, 48, true, 0.6));
+    Ins bassIns = s.add(sawBass("bass growl", 128, 48, true, 0.6));
     Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.46));
-    Ins echoIns = s.add(pulseLead("lead echo", 32, 34, 0.46));
+    Ins echoIns = s.add(pulseLead("echo", 32, 34, 0.46));
     Ins padIns = s.add(chorus("pad", 64, 40, triangleHarm, 9, 24));
 
     std::vector<Hit> drumKit = kit(kickIns, snareIns, 16, hatIns);
@@ -396,13 +396,13 @@ Song stardustTune()
     s.title = "stardust";
     enum { LEAD, COMP, BASS, DRUMS };
     const int pan[kChannels] = {0x38, 0xC8, 0x78, 0x88};
-    Ins kickIns = s.add(chipKick("chip kick", 64));
+    Ins kickIns = s.add(chipKick("kick chip", 64));
     Ins snareIns = s.add(chipNoise("chip snare", 50, 0.14, 3, 0x5eedu));
     Ins hatIns = s.add(chipNoise("chip hat", 30, 0.03, 1, 0x4a75u));
     Ins openIns = s.add(chipNoise("chip open hat", 26, 0.16, 1, 0x0be7u));
-    Ins bassIns = s.add(shaped("square bass", 64, 60, squareHarm, 11, 8, 1.5));
-    Ins leadIns = s.add(shaped("square lead", 32, 58, squareHarm, 9, 6, 1.4));
-    Ins echoIns = s.add(shaped("lead echo", 32, 24, squareHarm, 5, 10, 1.6));
+    Ins bassIns = s.add(shaped("bass square", 64, 60, squareHarm, 11, 8, 1.5));
+    Ins leadIns = s.add(shaped("lead square", 32, 58, squareHarm, 9, 6, 1.4));
+    Ins echoIns = s.add(shaped("echo square", 32, 24, squareHarm, 5, 10, 1.6));
     Ins arpIns = s.add(shaped("arp", 16, 26, squareHarm, 6, 4, 1.3));
 
     Band b{{LEAD, leadIns, -1, 0x53},
@@ -475,11 +475,11 @@ Song elysiumTune()
     s.title = "elysium";
     enum { LEAD, COMP, BASS, DRUMS };
     const int pan[kChannels] = {0x68, 0xA0, 0x80, 0x90};
-    Ins kickIns = s.add(kick("soft kick", 40, {52, 95, 0.04, 0.22, 0, 0}));
+    Ins kickIns = s.add(kick("kick soft", 40, {52, 95, 0.04, 0.22, 0, 0}));
     Ins brushIns = s.add(brush("brush", 34, 0.3, 0xb705u));
     Ins hatIns = s.add(hat("soft hat", 26, 0.09, 0.2, 0x5afeu));
-    Ins bassIns = s.add(shaped("round bass", 64, 50, triangleHarm, 9, 6, 0.3));
-    Ins fluteIns = s.add(shaped("flute", 32, 56, fluteHarm, 3, 10, 0.0));
+    Ins bassIns = s.add(shaped("bass round", 64, 50, triangleHarm, 9, 6, 0.3));
+    Ins fluteIns = s.add(shaped("lead flute", 32, 56, fluteHarm, 3, 10, 0.0));
     Ins bellIns = s.add(bell("bell", 32, 36));
 
     const std::vector<int> shape = {0, 2, 3, 4, 5, 4, 3, 2};
