@@ -2,6 +2,7 @@
 
 #include "datafiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -348,17 +349,23 @@ void swing(Pattern &p, int longTicks, int shortTicks)
     }
 }
 
-void soften(const Song &s, Pattern &p, int ch, int level)
+void setLevel(const Song &s, Pattern &p, int ch, int level)
 {
+    auto scaled = [level](int volume) { return uint8_t(std::min(64, volume * level / 64)); };
     for (int r = 0; r < kRows; ++r) {
         Cell &c = p.cell[r][ch];
         if (c.fx == 0xC) {
-            c.param = uint8_t(c.param * level / 64);
+            c.param = scaled(c.param);
         } else if (c.ins) {
+            // A delayed or retriggered note keeps its own volume: a roll
+            // swells out of a quieter bar anyway.
+            bool timed = c.fx == 0xE && (c.param >> 4 == 0x9 || c.param >> 4 == 0xD);
+            if (timed)
+                continue;
             if (!freeFx(c))
-                fail("no slot for a softer note in " + s.title);
+                fail("no slot for the level of a note in " + s.title);
             c.fx = 0xC;
-            c.param = uint8_t(s.sample(c.ins).volume * level / 64);
+            c.param = scaled(s.sample(c.ins).volume);
         }
     }
 }

@@ -75,9 +75,10 @@ void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int
 // tempo of speed 6). Call last: each row's speed takes any free slot.
 void swing(Pattern &p, int longTicks, int shortTicks);
 
-// A quieter pattern: every note of channel ch at level/64 of its volume.
-// A note whose effect slot holds something else is a composing mistake.
-void soften(const Song &s, Pattern &p, int ch, int level);
+// A quieter or louder pattern: every note of channel ch at level/64 of its
+// volume, up to the full 64, but for delayed and retriggered notes. A note
+// whose effect slot holds anything else is a composing mistake.
+void setLevel(const Song &s, Pattern &p, int ch, int level);
 
 // An echo: channel `from` copied `rows` later onto the empty channel `to`,
 // played by `echoIns` (the same voice, quieter); Cxx volumes scale with it.

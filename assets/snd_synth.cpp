@@ -48,8 +48,6 @@ Sample finish(const char *name, std::vector<float> x, int volume, int loopStart 
     return s;
 }
 
-double pulse(int k, double duty) { return std::sin(kPi * k * duty) / k; }
-
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 // Fades the last n bytes of a one-shot to silence.
@@ -91,7 +89,7 @@ Sample pulseLead(const char *name, int n, int volume, double width)
     const int attack = 12, loop = 48;
     int kmax = std::min(n / 2 - 1, 12);
     auto tone = [&](double duty) {
-        return [=](int k) { return k > kmax ? 0.0 : pulse(k, duty) / (1 + (k / 8.0) * (k / 8.0)); };
+        return [=](int k) { return k > kmax ? 0.0 : pulseHarm(k, duty) / (1 + (k / 8.0) * (k / 8.0)); };
     };
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
@@ -104,7 +102,27 @@ Sample pulseLead(const char *name, int n, int volume, double width)
     return finish(name, x, volume, attack * n, loop * n);
 }
 
+double swell(double u) { return (1 - std::cos(2 * kPi * u)) / 2; }
+
+Sample evolving(const char *name, int n, int volume, int attack, double start, int cycles,
+                const Tone &tone, double drive)
+{
+    std::vector<float> x;
+    for (int c = 0; c < attack; ++c) {
+        double t = double(c) / attack;
+        double level = start < 1 ? lerp(start, 1.0, std::sin(kPi / 2 * t)) : std::pow(start, 1 - t);
+        addCycle(x, n, float(level), [&](int k) { return tone(k, 0); });
+    }
+    for (int c = 0; c < cycles; ++c) {
+        double u = double(c) / cycles;
+        addCycle(x, n, 1.0f, [&](int k) { return tone(k, u); });
+    }
+    saturate(x, drive);
+    return finish(name, x, volume, attack * n, cycles * n);
+}
+
 double sawHarm(int k) { return 1.0 / k; }
+double pulseHarm(int k, double duty) { return std::sin(kPi * k * duty) / k; }
 double squareHarm(int k) { return k % 2 ? 1.0 / k : 0.0; }
 double triangleHarm(int k) { return k % 2 ? 1.0 / (k * k) : 0.0; }
 double fluteHarm(int k) { return k == 1 ? 1.0 : k == 2 ? 0.18 : k == 3 ? 0.08 : 0.0; }

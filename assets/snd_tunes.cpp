@@ -11,7 +11,8 @@ namespace snd {
 namespace {
 
 // One pattern of a tune: four bars over its chords. Empty strings leave a
-// channel silent; `level` below 64 makes the whole pattern softer.
+// channel silent; `level` below 64 makes the whole pattern softer, above 64
+// its voices louder (as far as each has room under the full volume).
 struct Section {
     const char *chords;
     const char *lead;  // melody tokens
@@ -93,9 +94,11 @@ void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo
             drums(p, b.drumCh, b.kit, x.beat);
         if (*x.comp)
             b.comp(p, x);
-        if (x.level < 64)
-            for (int c = 0; c < kChannels; ++c)
-                soften(s, p, c, x.level);
+        // Louder sections swell the voices over a beat that keeps its level:
+        // the drums already set the song's peaks.
+        for (int c = 0; c < kChannels; ++c)
+            if (x.level < 64 || (x.level > 64 && c != b.drumCh))
+                setLevel(s, p, c, x.level);
     }
 }
 
@@ -316,25 +319,32 @@ Song spaceTune()
     return s;
 }
 
-// C minor with a Phrygian Db, 112 bpm, half-time drums. A deep growling bass
-// carries it; a pad moves slowly, the lead slides and wavers and, in the
-// themes, echoes across the stereo. A pad-only opening that gathers drums,
-// two themes, a climb, a tom-rolling bridge, a breakdown on the pad and the
-// lead alone, the first theme again and a coda that sinks onto G.
+// C minor with a Phrygian Db, 112 bpm, half-time drums. A growling bass
+// carries it; a pad moves slowly, the lead leaps and wavers and, in the
+// themes, echoes across the stereo. The groove from the first bar, two
+// themes, a climb, a tom-rolling bridge, the first theme over heavier drums,
+// a breakdown on the pad, the lead and a pulse of kick, a build, both
+// themes an octave up at full weight, and a coda that sinks onto G.
 Song enigmaTune()
 {
     Song s;
     s.title = "enigma";
     enum { BASS, LEAD, DRUMS, COMP };
-    const int pan[kChannels] = {0x80, 0x58, 0x90, 0xB8};
-    Ins kickIns = s.add(kick("kick", 64, {38, 115, 0.05, 0.3, 0.05, 0.2}));
-    Ins snareIns = s.add(snare("snare", 54, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
+    const int pan[kChannels] = {0x80, 0x70, 0x88, 0x98};
+    Ins kickIns = s.add(kick("kick", 54, {38, 115, 0.05, 0.3, 0.05, 0.2}));
+    Ins snareIns = s.add(snare("snare", 46, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
     Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
     Ins tomIns = s.add(tom("tom", 54, 95));
-    Ins bassIns = s.add(sawBass("bass growl", 128, 48, true, 0.6));
-    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.46));
-    Ins echoIns = s.add(pulseLead("echo", 32, 34, 0.46));
-    Ins padIns = s.add(chorus("pad", 64, 40, triangleHarm, 9, 24));
+    // Bright enough that its harmonics carry it on a small speaker.
+    Ins bassIns = s.add(sawBass("bass growl", 64, 28, false, 1.0));
+    // A reedy pulse that narrows and darkens as it holds, then opens again.
+    const Tone reed = [](int k, double u) {
+        double cut = 10 - 6 * swell(u);
+        return k > 12 ? 0.0 : pulseHarm(k, 0.5 - 0.3 * swell(u)) / (1 + (k / cut) * (k / cut));
+    };
+    Ins leadIns = s.add(evolving("lead", 32, 54, 8, 1.3, 96, reed, 0.8));
+    Ins echoIns = s.add(evolving("echo", 32, 40, 8, 1.3, 96, reed, 0.8));
+    Ins padIns = s.add(chorus("pad", 64, 48, triangleHarm, 9, 24, 0.6));
 
     std::vector<Hit> drumKit = kit(kickIns, snareIns, 16, hatIns);
     // Toms high, mid and low for the fills.
@@ -350,33 +360,44 @@ Song enigmaTune()
            echoOr(s, LEAD, COMP, 4, echoIns,
                   [pad](Pattern &p, const Section &x) { melody(p, pad, x.comp); })};
 
-    const char *theme1 = "G2/8 ~Ab2/4 G2/4 | Eb3/12 D3/4 | Db3/8 C3/4 Ab2/4 | G2/16";
-    const char *theme2 = "C3/8 Eb3/4 C3/4 | Ab2/8 F2/4 Ab2/4 | B2/8 D3/4 F3/4 | Ab3/8 ~G3/8";
+    const char *theme1 = "C2/2 G2/2 C3/4 Eb3/4 D3/2 C3/2 | G2/8 -/2 G2/2 Ab2/2 Bb2/2 |"
+                         "C3/4 Db3/4 F3/6 Eb3/2 | C3/4 G2/4 -/8";
+    const char *theme2 = "Eb3/6 C3/2 Ab2/4 C3/4 | F3/4 Eb3/2 Db3/2 C3/8 |"
+                         "B2/2 D3/2 G3/4 F3/2 D3/2 B2/4 | G2/4 D3/4 B2/4 -/4";
+    const char *high1 = "C3/2 G3/2 Eb3/4 G3/4 F3/2 Eb3/2 | D3/8 -/2 G3/2 Ab3/2 Bb3/2 |"
+                        "Ab3/4 F3/4 Db3/6 F3/2 | Eb3/4 C3/4 G3/8";
+    const char *high2 = "C3/4 Eb3/2 Ab3/2 G3/4 Eb3/4 | F3/4 Ab3/2 G3/2 F3/8 |"
+                        "D3/2 F3/2 B3/4 Ab3/2 G3/2 F3/4 | D3/4 B2/4 G2/8";
     const char *groove = "k..h..k.s..h.kh. k..h..k.s..h..hh";
     const char *heavy = "k..h..k.s..h.kh. k..h..k.s..h..hh k..h..k.s..h.kh. k..k..k.s.t.m.l.";
+    const char *full = "k.hhk.k.s.hh.kh. k.hhk.k.s.hhk.hh k.hhk.k.s.hh.kh. k.k.k.k.s.t.m.l.";
     const char *walk = "x..x..o.x..x.f.o";
+    const char *drive = "x.ox.oxox.ox.oxo";
     std::vector<Section> secs = {
-        {"Cm Db Cm G", "", "", "x.........x.....", "Eb2/16 | F2/16 | Eb2/16 | D2/16", 64},
-        {"Cm Db Cm G", "-/48 | B1/8 D2/8",
-         "k.......h....... k.......h....... k.......h....... k.....k.s...g.gg",
-         "x.........x.....", "Eb2/16 | F2/16 | G2/16 | F2/8 D2/8", 64},
-        {"Cm Cm Db Cm", theme1, groove, walk, "echo", 64},
-        {"Ab Fm G G", theme2, groove, walk, "echo", 64},
-        {"Cm Fm Ab G", "C3/4 Eb3/4 G3/8 | Ab3/8 G3/4 F3/4 | Eb3/6 D3/2 Eb3/4 F3/4 | G3/12 -/4",
+        // The kick, the bass and the pad from the first bar; the lead's pickup.
+        {"Cm Db Cm G", "-/56 | G2/4 B2/4",
+         "k..h..k...h..kh. k..h..k...h...hh k..h..k.s..h.kh. k..h..k.s..h.rrr", walk,
+         "Eb2/16 | F2/16 | Eb2/16 | D2/16", 64},
+        {"Cm Cm Db Cm", theme1, groove, walk, "echo", 70},
+        {"Ab Fm G G", theme2, groove, walk, "echo", 70},
+        {"Cm Fm Ab G", "G3/4 Eb3/2 G3/2 C3/4 G3/4 | Ab3/6 G3/2 F3/4 C3/4 |"
+                       "Eb3/4 F3/2 G3/2 Ab3/4 C3/4 | B2/4 D3/4 G3/8",
          heavy, walk, "G2/16 | Ab2/8 C3/8 | Eb2/16 | D2/8 B1/8", 64},
-        {"Fm Db Eb G", "Ab3/8 ~G3/4 F3/4 | F3/8 Db3/4 C3/4 | Eb3/6 D3/2 C3/4 Bb2/4 | B2/16",
-         groove, walk, "Ab2/16 | F2/16 | G2/16 | G2/8 F2/8", 64},
-        {"Db Db Cm G", "F3/8 Eb3/4 Db3/4 | C3/8 Ab2/8 | G2/12 -/4 | -/16",
+        {"Fm Db Eb G", "Ab3/8 ~G3/4 F3/4 | F3/6 Db3/2 Ab2/4 C3/4 | Eb3/6 D3/2 C3/4 Bb2/4 |"
+                       "B2/6 D3/2 G2/8",
          "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
-         "F2/16 | Ab2/8 F2/8 | Eb2/16 | D2/8 B1/4 -/4", 64},
-        // The breakdown: no drums, the pad and the lead a long way off.
-        {"Fm Cm Db G", "C3/16 | Eb3/12 ~D3/4 | Db3/16 | B2/16", "", "x...............",
-         "Ab2/16 | G2/16 | F2/16 | D2/16", 22},
-        {"Fm Cm Ab G", "F3/8 Eb3/8 | G3/16 | Ab3/8 ~G3/8 | D3/16", "k...............",
-         "x.......x.......", "C3/16 | Eb2/16 | Eb2/16 | D2/8 B1/8", 30},
-        {"Cm Cm Db Cm", theme1, heavy, "x..x..o.x..xo.oo", "echo", 64},
-        {"Ab Fm G G", theme2, heavy, "x..x..o.x..xo.oo", "echo", 64},
-        {"Cm Db Cm G", "C3/16 | Db3/8 C3/8 | G2/16 | -/16",
+         "Ab2/16 | F2/16 | G2/16 | G2/8 F2/8", 64},
+        {"Cm Cm Db Cm", theme1, heavy, drive, "echo", 68},
+        // The breakdown: the pad, the lead down low, a pulse of kick.
+        {"Fm Cm Db G", "C2/8 F2/8 | Eb2/4 G2/4 C3/8 | Db3/6 C3/2 Ab2/8 | G2/4 B2/4 D3/8",
+         "k.......h.......k.......h.......", "x.......x.......",
+         "Ab2/16 | G2/16 | F2/16 | D2/16", 36},
+        {"Fm Cm Ab G", "F3/8 Eb3/8 | G3/12 -/4 | Ab3/8 ~G3/8 | D3/4 F3/4 B3/8",
+         "k.......h....... k.......h....... k...h...k...h... k.s.k.s.s.s.rrrr",
+         "x.......x.......", "C3/16 | Eb2/16 | Eb2/16 | D2/8 B1/8", 56},
+        {"Cm Cm Db Cm", high1, full, drive, "Eb2/16 | G2/16 | F2/16 | G2/16", 72},
+        {"Ab Fm G G", high2, full, drive, "Eb2/16 | F2/16 | D2/16 | B1/16", 72},
+        {"Cm Db Cm G", "C3/8 Eb3/8 | Db3/6 C3/2 Ab2/8 | G2/4 Eb2/4 C2/8 | -/4 G2/4 B2/8",
          "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
          "Eb2/16 | F2/16 | Eb2/16 | D2/8 B1/8", 64},
     };

@@ -268,8 +268,9 @@ std::vector<uint8_t> soloed(std::vector<uint8_t> b, int patterns, int ch)
     return b;
 }
 
-// The length in bytes of one cycle of a pitched sample: the shortest shift
-// at which its loop nearly repeats.
+// The length in bytes of one cycle of a pitched sample: the shift at which
+// its loop repeats best, or the shortest fraction of it that repeats as well
+// (a shift of two cycles matches as well as one).
 size_t cycleOf(const SampleInfo &s)
 {
     auto x = [&](size_t i) { return double(s.data[s.loopStart + i % s.loopLen]); };
@@ -278,17 +279,18 @@ size_t cycleOf(const SampleInfo &s)
         e += x(i) * x(i);
     // A loop of one cycle repeats at its own length.
     std::vector<double> r(std::min<size_t>(s.loopLen, 1024) + 1, 0.0);
-    double best = 0;
+    size_t best = 0;
     for (size_t shift = 8; shift < r.size(); ++shift) {
         for (size_t i = 0; i < s.loopLen; ++i)
             r[shift] += x(i) * x(i + shift);
         r[shift] /= e;
-        best = std::max(best, r[shift]);
+        if (!best || r[shift] > r[best])
+            best = shift;
     }
-    for (size_t shift = 8; shift < r.size(); ++shift)
-        if (r[shift] > best - 0.05)
-            return shift;
-    return 0;
+    for (size_t parts = best / 8; parts > 1; --parts)
+        if (best % parts == 0 && r[best / parts] > r[best] - 0.05)
+            return best / parts;
+    return best;
 }
 
 // ---- Spectra -------------------------------------------------------------------------
@@ -835,12 +837,14 @@ TEST(Whirly, GlidesAboveEveryLead)
     for (const char *file : kPlayTunes) {
         ModInfo info = parseMod(readFile(file));
         ASSERT_TRUE(info.wellFormed) << file;
+        std::map<int, size_t> cycles;
         for (const NoteOn &n : info.notes) {
             if (!plays(info, n.ins, "lead"))
                 continue;
-            const size_t cycle = cycleOf(info.samples[size_t(n.ins) - 1]);
-            ASSERT_GT(cycle, 0u) << file;
-            double hz = kClock / n.period / double(cycle);
+            if (!cycles.count(n.ins))
+                cycles[n.ins] = cycleOf(info.samples[size_t(n.ins) - 1]);
+            ASSERT_GT(cycles[n.ins], 0u) << file;
+            double hz = kClock / n.period / double(cycles[n.ins]);
             if (hz > top) {
                 top = hz;
                 topTune = file;
