@@ -357,10 +357,11 @@ void setLevel(const Song &s, Pattern &p, int ch, int level)
         if (c.fx == 0xC) {
             c.param = scaled(c.param);
         } else if (c.ins) {
-            // A delayed or retriggered note keeps its own volume: a roll
-            // swells out of a quieter bar anyway.
+            // An arpeggio, a delayed or a retriggered note keeps its own
+            // volume: its slot holds what makes it. They are the backing and
+            // the rolls, which may stand a little apart from the voices.
             bool timed = c.fx == 0xE && (c.param >> 4 == 0x9 || c.param >> 4 == 0xD);
-            if (timed)
+            if (timed || (c.fx == 0 && c.param))
                 continue;
             if (!freeFx(c))
                 fail("no slot for the level of a note in " + s.title);

@@ -76,8 +76,8 @@ void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int
 void swing(Pattern &p, int longTicks, int shortTicks);
 
 // A quieter or louder pattern: every note of channel ch at level/64 of its
-// volume, up to the full 64, but for delayed and retriggered notes. A note
-// whose effect slot holds anything else is a composing mistake.
+// volume, up to the full 64, but for arpeggios, delayed and retriggered
+// notes. A note whose effect slot holds anything else is a composing mistake.
 void setLevel(const Song &s, Pattern &p, int ch, int level);
 
 // An echo: channel `from` copied `rows` later onto the empty channel `to`,

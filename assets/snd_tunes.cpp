@@ -174,24 +174,25 @@ Song titleTune()
 }
 
 // D minor, 140 bpm, a driving synth track: hard kick and claps, a pumping
-// octave bass under a detuned saw lead. A pickup, two verses on a tresillo
-// theme, a pre-chorus, a sung chorus, the verses again with the lead
-// echoing, the chorus, a hushed breakdown, the chorus over sixteenth-note
-// bass and an arpeggiated run-out that falls into the top.
+// octave bass under a detuned saw lead. A pickup; two verses whose tresillo
+// theme climbs out of the low octave; a pre-chorus; a chorus up high; the
+// verses again with the lead echoing, the chorus; a breakdown on the lead,
+// its echo and a pulse of hats; a build; the chorus at full weight over
+// sixteenth-note bass and an arpeggiated run-out that falls into the top.
 Song beyondTune()
 {
     Song s;
     s.title = "beyond";
     enum { BASS, DRUMS, LEAD, COMP };
-    const int pan[kChannels] = {0x70, 0x88, 0xA8, 0x48};
-    Ins kickIns = s.add(kick("kick", 64, {45, 150, 0.018, 0.18, 0.12, 1.4}));
-    Ins clapIns = s.add(clap("clap", 64, 0xc1a9u));
+    const int pan[kChannels] = {0x78, 0x88, 0x98, 0x60};
+    Ins kickIns = s.add(kick("kick", 60, {45, 150, 0.018, 0.18, 0.12, 1.4}));
+    Ins clapIns = s.add(clap("clap", 54, 0xc1a9u));
     Ins hatIns = s.add(hat("hat", 48, 0.04, 0.65, 0x3e11u));
     Ins openIns = s.add(hat("open hat", 44, 0.22, 0.65, 0x3e12u));
-    Ins bassIns = s.add(sawBass("bass", 32, 50, false, 1.0));
-    Ins leadIns = s.add(chorus("lead saw", 32, 64, sawHarm, 9, 0, 1.2));
-    Ins echoIns = s.add(chorus("echo saw", 32, 36, sawHarm, 5, 0, 1.2));
-    Ins pluckIns = s.add(shaped("pluck", 32, 40, sawHarm, 10, 24, 3.0));
+    Ins bassIns = s.add(sawBass("bass", 32, 36, false, 1.0));
+    Ins leadIns = s.add(chorus("lead saw", 32, 60, sawHarm, 9, 0, 1.2));
+    Ins echoIns = s.add(chorus("echo saw", 32, 34, sawHarm, 5, 0, 1.2));
+    Ins pluckIns = s.add(shaped("pluck", 32, 36, sawHarm, 10, 24, 2.0));
 
     Band b{{LEAD, leadIns},
            {BASS, bassIns},
@@ -200,14 +201,14 @@ Song beyondTune()
            "D-1",
            echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, pluckIns}, "D-2"))};
 
-    const char *verse1 = "D3/3 D3/3 F3/2 A3/4 G3/2 F3/2 | F3/3 F3/3 D3/2 Bb2/4 C3/2 D3/2 |"
-                         "E3/3 E3/3 G3/2 C3/4 D3/2 E3/2 | C#3/6 E3/2 ~A3/8";
-    const char *verse2 = "D3/3 D3/3 F3/2 A3/4 Bb3/2 A3/2 | G3/3 F3/3 D3/2 F3/4 G3/2 F3/2 |"
-                         "G3/3 Bb3/3 A3/2 G3/4 F3/2 E3/2 | E3/6 F3/2 E3/4 C#3/4";
-    const char *chorus1 = "Bb3/8 A3/4 G3/4 | A3/8 F3/4 D3/4 | D3/4 F3/4 Bb3/4 ~A3/4 |"
+    const char *verse1 = "D2/3 A2/3 D3/2 F3/4 E3/2 D3/2 | Bb2/3 F2/3 Bb2/2 D3/4 C3/2 Bb2/2 |"
+                         "C3/3 G2/3 C3/2 E3/4 F3/2 G3/2 | A3/6 E3/2 C#3/4 -/4";
+    const char *verse2 = "D2/3 A2/3 D3/2 F3/4 A3/2 G3/2 | F3/3 D3/3 Bb2/2 D3/4 F3/2 D3/2 |"
+                         "G2/3 Bb2/3 D3/2 G3/4 F3/2 E3/2 | E3/4 C#3/4 A2/4 -/4";
+    const char *chorus1 = "D3/2 G3/2 Bb3/8 A3/2 G3/2 | A3/8 F3/4 D3/4 | D3/4 F3/4 Bb3/4 ~A3/4 |"
                           "A3/6 G3/2 E3/4 C#3/4";
-    const char *chorus2 = "Bb3/8 A3/4 G3/4 | A3/8 F3/4 D3/2 E3/2>3 | F3/4 G3/4 A3/4 ~C#3/4 |"
-                          "D3/12 -/4";
+    const char *chorus2 = "D3/2 G3/2 Bb3/8 A3/2 G3/2 | A3/8 F3/4 D3/2 E3/2>3 |"
+                          "F3/4 G3/4 A3/4 ~C#3/4 | D3/8 A2/4 D2/4";
     const char *pump = "x.o.x.o.x.o.x.o.";
     const char *tresillo = "xxoxxxoxxxoxxxox";
     const char *floor = "k.h.s.hok.h.s.ho k.h.s.hok.h.s.ho k.h.s.hok.h.s.ho k.h.s.hok.hks.hs";
@@ -216,23 +217,23 @@ Song beyondTune()
         {"Dm Bb C A", "-/48 | A2/4 C#3/4 E3/4 G3/4",
          "k...h...k...h... k...h...k...h... k...h...k...h.h. k.h.s.h.k.h.s.rr", pump,
          "x...............", 64},
-        {"Dm Bb C A", verse1, verseBeat, tresillo, "x...x...x...x...", 64},
-        {"Dm Bb Gm A", verse2, verseBeat, tresillo, "x...x...x...x...", 64},
+        {"Dm Bb C A", verse1, verseBeat, tresillo, "x...x...x...x...", 62},
+        {"Dm Bb Gm A", verse2, verseBeat, tresillo, "x...x...x...x...", 62},
         {"Bb C Dm A", "Bb3/4 A3/4 G3/4 F3/4 | G3/8 E3/8 | F3/4 E3/4 D3/4 C3/4 | C#3/12 -/4",
          "k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.s.sss.",
-         "x..x..x.x..x..o.", "x...x...x...x...", 64},
+         "x..x..x.x..x..o.", "x...x...x...x...", 62},
         {"Gm Dm Bb A", chorus1, floor, pump, "x.x.x.x.x.x.x.x.", 64},
         {"Gm Dm A Dm", chorus2, floor, pump, "x.x.x.x.x.x.x.x.", 64},
-        {"Dm Bb C A", verse1, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 64},
-        {"Dm Bb Gm A", verse2, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 64},
-        // The breakdown: new chords, the lead alone with its echo.
-        {"Bb F Gm A", "F3/12 ~G3/4 | A3/8 F3/8 | D3/12 E3/4 | C#3/16", "", "x...............",
-         "echo", 22},
+        {"Dm Bb C A", verse1, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 62},
+        {"Dm Bb Gm A", verse2, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 62},
+        // The breakdown: new chords, the lead with its echo over a pulse.
+        {"Bb F Gm A", "F3/12 ~G3/4 | A3/8 C3/4 F3/4 | D3/8 Bb2/4 G2/4 | A2/6 C#3/2 E3/8",
+         "....h.......h...", "x.......x.......", "echo", 36},
         {"Bb F Gm A", "F3/8 G3/8 | A3/8 C3/8 | Bb2/8 D3/8 | E3/8 C#3/8",
          "k...............k...............k.......k.......k...k...k.k.k.k.", "x.......x.......",
-         "echo", 30},
-        {"Gm Dm Bb A", chorus1, floor, "xoxoxoxoxoxoxoxo", "x.x.x.x.x.x.x.x.", 64},
-        {"Gm Dm A Dm", chorus2, floor, "xoxoxoxoxoxoxoxo", "echo", 64},
+         "echo", 52},
+        {"Gm Dm Bb A", chorus1, floor, "xoxoxoxoxoxoxoxo", "echo", 80},
+        {"Gm Dm A Dm", chorus2, floor, "xoxoxoxoxoxoxoxo", "echo", 80},
         {"Bb C A A", "F3/2. D3/2. Bb2/2. D3/2. F3/2. D3/2. Bb2/2. D3/2. |"
                      "G3/2. E3/2. C3/2. E3/2. G3/2. E3/2. C3/2. E3/2. |"
                      "A3/2. E3/2. C#3/2. E3/2. A3/2. E3/2. C#3/2. E3/2. | A3/12 -/4",
