@@ -336,10 +336,15 @@ void swing(Pattern &p, int longTicks, int shortTicks)
             continue;
         int c = freeChannel(p, r);
         // Failing a free slot, the groove outranks a row of vibrato or of a
-        // held arpeggio.
+        // held arpeggio, and then a release (the note rings on a little).
         for (int k = 0; k < kChannels && c < 0; ++k) {
             const Cell &h = p.cell[r][k];
             if (h.fx == 0x4 || (h.fx == 0 && !h.note))
+                c = k;
+        }
+        for (int k = 0; k < kChannels && c < 0; ++k) {
+            const Cell &h = p.cell[r][k];
+            if (h.fx == 0xA && !h.note)
                 c = k;
         }
         if (c < 0)

@@ -72,7 +72,8 @@ void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int
                int speedCh);
 
 // Swing: rows alternate long and short (long + short ticks = 12 keeps the
-// tempo of speed 6). Call last: each row's speed takes any free slot.
+// tempo of speed 6). Call last: each row's speed takes any free slot, else
+// one of vibrato, of a held arpeggio or, last, of a release.
 void swing(Pattern &p, int longTicks, int shortTicks);
 
 // A quieter or louder pattern: every note of channel ch at level/64 of its

@@ -257,13 +257,18 @@ Song spaceTune()
     s.title = "space debris";
     enum { DRUMS, BASS, LEAD, COMP };
     const int pan[kChannels] = {0x80, 0x88, 0xA0, 0x50};
-    Ins kickIns = s.add(kick("kick", 64, {58, 210, 0.012, 0.09, 0.4, 0}));
-    Ins snareIns = s.add(snare("snare", 64, {225, 0.4, 0.95, 0.15, 0x51a3u}));
+    Ins kickIns = s.add(kick("kick", 58, {58, 210, 0.012, 0.09, 0.4, 0}));
+    Ins snareIns = s.add(snare("snare", 54, {225, 0.4, 0.95, 0.15, 0x51a3u}));
     Ins hatIns = s.add(hat("hat", 48, 0.035, 0.1, 0x7711u));
     Ins openIns = s.add(hat("open hat", 34, 0.2, 0.1, 0x7712u));
-    Ins bassIns = s.add(shaped("bass pluck", 64, 64, squareHarm, 9, 8, 1.8));
-    Ins leadIns = s.add(shaped("lead square", 32, 64, squareHarm, 7, 10, 1.6));
-    Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 2.0));
+    Ins bassIns = s.add(shaped("bass pluck", 64, 50, squareHarm, 9, 8, 1.8));
+    // A plucked square whose edges soften while it holds, then sharpen again.
+    const Tone square = [](int k, double u) {
+        double cut = 8 - 5 * swell(u);
+        return k > 9 ? 0.0 : squareHarm(k) / (1 + (k / cut) * (k / cut));
+    };
+    Ins leadIns = s.add(evolving("lead square", 32, 50, 10, 1.6, 64, square, 0.5));
+    Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 1.5));
 
     // Soft releases keep the bounce from going choppy.
     Band b{{LEAD, leadIns, -1, 0x23, 0x30, 0x08},
@@ -289,23 +294,25 @@ Song spaceTune()
          oompah, stabs, 64},
         {"F Dm Bb C", tune1, beat, oompah, stabs, 64},
         {"F F Dm Dm Bb Bb C F", tune2, beat, oompah, stabs, 64},
-        {"Bb C Am Dm", "D3/6 C3/2 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | C3/6 B2/2 C3/4 E3/4 |"
+        // A legato middle from the low octave up.
+        {"Bb C Am Dm", "F2/4 Bb2/4 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | C2/4 E2/4 A2/4 C3/4 |"
                        "D3/8 -/4 A2/2. C3/2.",
-         beat, "x.-.x.-.f.-.x.-.", "x-..x-..x-..x-..", 64},
-        {"Gm C F F", "D3/4 Bb2/4 D3/4 G3/4 | E3/4 G3/4 Bb3/4 A3/2 G3/2 |"
-                     "F3/8 A3/2. G3/2. F3/2. C3/2. | F3/4 -/12",
+         "k.h...h.k.h...h. k.h...h.k.h.s.o. k.h...h.k.h...h. k.h...h.k.kks.ss", "x.-.x.-.f.-.x.-.",
+         "x-..x-..x-..x-..", 64},
+        {"Gm C F F", "G2/4 Bb2/4 D3/4 G3/4 | E3/4 G3/4 Bb3/4 A3/2 G3/2 |"
+                     "F3/8 A3/2. G3/2. F3/2. C3/2. | F2/4 -/12",
          beat, "x.-.x.-.f.-.x.-.", "x-..x-..x-..x-..", 64},
         {"Dm Am Bb F", "A3/6 G3/2 F3/4 E3/4 | E3/6 D3/2>2 C3/8 | D3/4 F3/4 Bb3/4 ~A3/4 | A3/8 -/8",
-         busy, "x.-.o.-.x.-.o.-.", stabs, 64},
+         busy, "x.-.o.-.x.-.o.-.", stabs, 66},
         {"Gm C Am Dm", "Bb3/6 A3/2 G3/4 F3/4 | E3/4 G3/4 C3/8 | C3/4 E3/4 A3/4 ~G3/4 | F3/8 D3/8",
-         busy, "x.-.o.-.x.-.o.-.", stabs, 64},
-        // The breakdown: the bass walks, the tune hums along far off.
-        {"Bb Am Gm C", "D3/16 | C3/16 | Bb2/8 ~D3/8 | E3/16", "....h.......h...",
-         "x.-.f.-.x.-.f.-.", "", 24},
+         busy, "x.-.o.-.x.-.o.-.", stabs, 66},
+        // The breakdown: the bass walks, the tune hums along over the hats.
+        {"Bb Am Gm C", "D3/8 F3/4 D3/4 | C3/8 A2/4 E3/4 | Bb2/8 ~D3/8 | E3/4 G3/4 C3/8",
+         "....h.......h.h.", "x.-.f.-.x.-.f.-.", "", 34},
         {"Bb Am Gm C7", "F3/8 E3/8 | D3/8 C3/8 | Bb2/4 D3/4 G3/4 F3/4 | E3/8 G3/8",
-         "k...h...k...h...", "x.-.f.-.o.-.f.-.", "", 30},
-        {"F Dm Bb C", tune1, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 64},
-        {"F F Dm Dm Bb Bb C F", tune2, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 64},
+         "k...h...k...h...", "x.-.f.-.o.-.f.-.", "", 52},
+        {"F Dm Bb C", tune1, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 78},
+        {"F F Dm Dm Bb Bb C F", tune2, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 78},
         {"Bb C Bb C", "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 | E3/2. G3/2. C3/4 D3/2. E3/2. G3/4 |"
                       "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 |"
                       "E3/2. F3/2. G3/2. A3/2. Bb3/2. A3/2. G3/4",
