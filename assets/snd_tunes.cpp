@@ -49,9 +49,16 @@ std::vector<Hit> kit(Ins kick, Ins snare, int ghost, Ins hat, Ins open = {}, int
 }
 
 // Arpeggios of each section's chords on `v`, in the section's comp rhythm.
-Comp arpsOn(Voice v, const char *lo)
+// Their slots hold the arpeggio, not a volume: a louder section plays them
+// on `loud`, a louder copy of the voice, when there is one.
+Comp arpsOn(Voice v, const char *lo, Ins loud = {})
 {
-    return [v, lo](Pattern &p, const Section &x) { arps(p, v, x.chords, x.comp, lo); };
+    return [v, lo, loud](Pattern &p, const Section &x) {
+        Voice on = v;
+        if (x.level > 64 && loud.n)
+            on.ins = loud;
+        arps(p, on, x.chords, x.comp, lo);
+    };
 }
 
 // Where a section's comp says "echo", channel `to` echoes channel `from`
@@ -424,22 +431,29 @@ Song stardustTune()
     Song s;
     s.title = "stardust";
     enum { LEAD, COMP, BASS, DRUMS };
-    const int pan[kChannels] = {0x38, 0xC8, 0x78, 0x88};
-    Ins kickIns = s.add(chipKick("kick chip", 64));
+    const int pan[kChannels] = {0x60, 0xA0, 0x78, 0x88};
+    Ins kickIns = s.add(chipKick("kick chip", 56));
     Ins snareIns = s.add(chipNoise("chip snare", 50, 0.14, 3, 0x5eedu));
     Ins hatIns = s.add(chipNoise("chip hat", 30, 0.03, 1, 0x4a75u));
     Ins openIns = s.add(chipNoise("chip open hat", 26, 0.16, 1, 0x0be7u));
-    Ins bassIns = s.add(shaped("bass square", 64, 60, squareHarm, 11, 8, 1.5));
-    Ins leadIns = s.add(shaped("lead square", 32, 58, squareHarm, 9, 6, 1.4));
-    Ins echoIns = s.add(shaped("echo square", 32, 24, squareHarm, 5, 10, 1.6));
+    Ins bassIns = s.add(shaped("bass square", 64, 35, squareHarm, 11, 8, 1.5));
+    // The console's duty sweep: a bright square, narrowing and dulling, back
+    // to square.
+    const Tone duty = [](int k, double u) {
+        double cut = 14 - 12 * swell(u);
+        return k > 13 ? 0.0 : pulseHarm(k, 0.5 - 0.1 * swell(u)) / (1 + (k / cut) * (k / cut));
+    };
+    Ins leadIns = s.add(evolving("lead square", 32, 62, 6, 1.1, 64, duty, 0.6));
+    Ins echoIns = s.add(evolving("echo square", 32, 24, 6, 1.1, 64, duty, 0.6));
     Ins arpIns = s.add(shaped("arp", 16, 26, squareHarm, 6, 4, 1.3));
+    Ins loudArpIns = s.add(shaped("arp loud", 16, 40, squareHarm, 6, 4, 1.3));
 
     Band b{{LEAD, leadIns, -1, 0x53},
            {BASS, bassIns},
            DRUMS,
            kit(kickIns, snareIns, 18, hatIns, openIns),
            "F#1",
-           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "B-1"))};
+           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "B-1", loudArpIns))};
 
     const char *theme1 = "F#3/2 B2 D3 F#3 B3/4 A3/2 F#3/2 | G3/2 D3 B2 D3 G3/4 F#3/2 E3/2 |"
                          "F#3/2 D3 A2 D3 F#3/4 E3/2 D3/2 | E3/2 C#3 A2 C#3 E3/4 A3/4";
@@ -451,7 +465,7 @@ Song stardustTune()
     const char *bounce = "x.o.x.o.x.o.x.o.";
     const char *groove = "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh";
     const char *drive = "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh k.h.s.h.k.h.s.hh k.h.s.h.k.s.ssrr";
-    const char *climax = "k.o.s.h.k.o.s.hh k.o.s.h.k.oks.hh k.o.s.h.k.o.s.hh k.s.k.s.kss.rrrr";
+    const char *climax = "k.ohs.hok.ohs.hh k.ohs.hok.oks.hh k.ohs.hok.ohs.hh k.s.k.s.kss.rrrr";
     std::vector<Section> secs = {
         {"Bm G D A", "", "k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.s.h.k.s.srrr",
          bounce, "x...............", 64},
@@ -462,25 +476,26 @@ Song stardustTune()
          "x...o...x...o.o.", "x...x...x...x...", 64},
         {"Bm G D A", theme1, groove, "x.ox.ox.x.ox.oxo", "echo", 64},
         {"Bm G D F#", theme2, drive, "x.ox.ox.x.ox.oxo", "echo", 64},
-        // A middle in D major, the drums at half time.
-        {"D A Bm G", "F#3/8 A3/8 | E3/8 C#3/8 | D3/6 F#3/2 ~B3/8 | B3/4 A3/4 G3/8",
-         "k.......s....... k.......s.....h.", "x.......o.......", "x.x.x.x.x.x.x.x.", 64},
-        {"G D Em F#", "B3/8 A3/8 | F#3/8 D3/8 | G3/4 F#3/4 E3/2 D3/2>2 E3/4 | C#3/8 A#2/8",
+        // A middle in D major, the drums at half time, the lead down low and
+        // climbing back.
+        {"D A Bm G", "F#2/8 A2/8 | E2/8 C#2/8 | D2/6 F#2/2 ~B2/8 | B2/4 A2/4 G2/8",
+         "k.......s....... k.......s.....h.", "x.......o.......", "x.x.x.x.x.x.x.x.", 62},
+        {"G D Em F#", "B2/8 D3/8 | F#3/8 A3/8 | G3/4 F#3/4 E3/2 D3/2>2 E3/4 | C#3/8 A#2/8",
          "k.......s....... k.......s...s.ss", "x.......o.......", "x.x.x.x.x.x.x.x.", 64},
-        // The breakdown: the lead and its echo over a thin bass.
-        {"Bm G Em F#", "F#3/12 ~G3/4 | D3/16 | E3/8 G3/8 | F#3/16", "", "x...............",
-         "echo", 22},
-        {"Bm G Em F#", "B3/12 A3/4 | G3/8 D3/8 | E3/4 G3/4 B3/8 | A#3/16", "....h.......h...",
-         "x.......x.......", "echo", 28},
+        // The breakdown: the lead and its echo over a thin bass and a pulse.
+        {"Bm G Em F#", "F#3/12 ~G3/4 | D3/8 B2/4 D3/4 | E3/8 G3/8 | F#3/4 D3/4 C#3/8",
+         "k.......h.......", "x...............", "echo", 38},
+        {"Bm G Em F#", "B3/12 A3/4 | G3/8 D3/8 | E3/4 G3/4 B3/8 | A#3/8 F#3/8", "k...h...h...h...",
+         "x.......x.......", "echo", 44},
         {"Bm G A F#", "F#2/4 B2/4 D3/4 F#3/4 | G2/4 B2/4 D3/4 G3/4 | A2/4 C#3/4 E3/4 A3/4 |"
                       "A#2/2 C#3 F#3 A#3 C#3 F#3 A#3 ~B3/2",
          "k...k...k...k... k...k...k...k... k.k.k.k.k.k.k.k. k.s.k.s.s.s.rrrr",
-         "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 64},
-        {"Bm G D A", theme1, climax, bounce, "x.x.x.x.x.x.x.x.", 64},
-        {"Bm G D F#", theme2, climax, bounce, "x.x.x.x.x.x.x.x.", 64},
+         "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 56},
+        {"Bm G D A", theme1, climax, bounce, "x.x.x.x.x.x.x.x.", 80},
+        {"Bm G D F#", theme2, climax, bounce, "x.x.x.x.x.x.x.x.", 80},
         {"G A Bm Bm", "B3/4 A3/4 G3/4 F#3/2 G3/2 | A3/4 G3/4 F#3/4 E3/2 C#3/2 |"
                       "D3/2 F#3 B3/4 A3/2 F#3 D3 B2 | B2/12 -/4",
-         climax, bounce, "x.x.x.x.x.x.x.x.", 64},
+         climax, bounce, "x.x.x.x.x.x.x.x.", 80},
         {"Bm G Em F#", "-/48 | F#2/2. A#2/2. C#3/2. E3/2. F#3/2. E3/2. C#3/2. A#2/2.",
          "k.......k....... k.......k....... k...k...k...k... k.k.k.k.s.s.rrr.", bounce,
          "x...............", 64},
