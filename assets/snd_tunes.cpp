@@ -120,22 +120,27 @@ Song titleTune()
     Song s;
     s.title = "no mercy";
     enum { LEAD, DRUMS, BASS, COMP };
-    const int pan[kChannels] = {0x48, 0x80, 0x78, 0xC0};
-    Ins kickIns = s.add(kick("kick", 64, {48, 170, 0.025, 0.15, 0.25, 0.4}));
-    Ins snareIns = s.add(snare("snare", 62, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
+    const int pan[kChannels] = {0x70, 0x80, 0x88, 0xA0};
+    Ins kickIns = s.add(kick("kick", 56, {48, 170, 0.025, 0.15, 0.25, 0.4}));
+    Ins snareIns = s.add(snare("snare", 52, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
     Ins hatIns = s.add(hat("hat", 48, 0.05, 0.3, 0x4a7u));
     Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
-    Ins bassIns = s.add(sawBass("bass", 64, 50, false, 0.8));
-    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.4));
-    Ins echoIns = s.add(pulseLead("echo", 32, 40, 0.4));
+    Ins bassIns = s.add(sawBass("bass", 64, 40, false, 0.8));
+    // A pulse whose width sweeps as it holds, rounded off so it sings.
+    const Tone sweep = [](int k, double u) {
+        return k > 12 ? 0.0 : pulseHarm(k, 0.4 - 0.2 * swell(u)) / (1 + (k / 8.0) * (k / 8.0));
+    };
+    Ins leadIns = s.add(evolving("lead", 32, 52, 12, 1.1, 64, sweep, 0.7));
+    Ins echoIns = s.add(evolving("echo", 32, 40, 12, 1.1, 64, sweep, 0.7));
     Ins arpIns = s.add(shaped("arp", 16, 38, squareHarm, 7, 10, 1.6));
+    Ins loudArpIns = s.add(shaped("arp loud", 16, 46, squareHarm, 7, 10, 1.6));
 
     Band b{{LEAD, leadIns},
            {BASS, bassIns},
            DRUMS,
            kit(kickIns, snareIns, 18, hatIns, openIns, 30),
            "E-1",
-           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "E-2"))};
+           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "E-2", loudArpIns))};
 
     const char *hook = "E3/2 B2 E3 F#3 G3/4 F#3/2 E3 | D3/2 E3 C3/4 G2/4 ~C3/2 D3 |"
                        "D3/2 A2 D3 E3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 D#3/4";
@@ -148,29 +153,29 @@ Song titleTune()
     std::vector<Section> secs = {
         {"Em C D B", "", "k.......h.......k.......h.......k.......h.......k...h...k.h.s.hh",
          drive, "x...x...x...x...", 64},
-        {"Em C D B", hook, groove, drive, "echo", 64},
-        {"Em C D Em", answer, groove, drive, "echo", 64},
+        {"Em C D B", hook, groove, drive, "echo", 58},
+        {"Em C D Em", answer, groove, drive, "echo", 58},
         {"C D Em D", "G3/4 E3 G3 A3 | F#3/8 D3/4 A2/4 | B2/4 E3 G3 B3 | A3/6 G3/2 F#3/4 D3/4",
-         groove, drive, "x...x...x...x...", 64},
+         groove, drive, "x...x...x...x...", 62},
         {"Am D G B", "E3/4 C3/2 E3/2 A3/4 G3/4 | F#3/6 E3/2 D3/4 A2/4 |"
                      "B2/2 D3 G3/4 F#3/2 G3/2 A3/4 | B3/8 F#3/4 D#3/4",
          groove, "x..xx.x.x..xx.xo", "x...x...x...x...", 64},
         {"Em C D B", "E3/2 B2 E3 F#3>3 G3/4 ~F#3/2 E3 | D3/2 E3 C3/4 G2/4 ~C3/2 D3 |"
                      "D3/2 A2 D3 E3>3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 ~B3/4",
-         busy, drive, "x.x.x.x.x.x.x.x.", 64},
+         busy, drive, "x.x.x.x.x.x.x.x.", 66},
         {"Em C D Em", "E3/2 B2 E3 F#3 G3/4 A3/2 ~B3 | G3/6 E3/2 C3/4 E3/4 |"
                       "F#3/4 D3/2 A3/2>3 F#3/4 E3/2 D3 | E3/12 -/4",
-         busy, drive, "echo", 64},
-        // The bridge: new chords, no drums but a hat, the lead far away.
-        {"C G Am Em", "E3/12 D3/4 | D3/8 B2/8 | C3/12 ~E3/4 | B2/16", "....h.......h...",
-         "x...............", "echo", 24},
-        {"C G D D", "G3/12 F#3/4 | D3/8 B2/4 D3/4 | A2/8 D3/4 E3/4 | F#3/16",
-         "k.......h.......", "x.......x.......", "echo", 28},
+         busy, drive, "echo", 66},
+        // The bridge: new chords, a pulse of hats, the lead down low.
+        {"C G Am Em", "E2/8 G2/4 B2/4 | D3/8 B2/4 G2/4 | C3/6 B2/2 A2/4 E2/4 | B1/4 E2/4 G2/8",
+         "....h.......h.h.", "x.......x.......", "echo", 40},
+        {"C G D D", "G2/8 B2/4 D3/4 | G3/8 F#3/4 D3/4 | A2/8 D3/4 E3/4 | F#3/8 A3/8",
+         "k.......h.......", "x.......x.......", "echo", 52},
         {"Em C D B", "B2/4 E3/4 F#3/4 G3/4 | A3/4 G3/4 F#3/4 E3/4 | D3/4 E3/4 F#3/4 A3/4 | B3/12 -/4",
          "k...h...k...h... k...h...k...h... k.h.k.h.k.h.k.h. k.s.k.s.sssrrrrr",
          "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 64},
-        {"Em C D B", hook, open, drive, "echo", 64},
-        {"Em C D Em", answer, open, drive, "x.x.x.x.x.x.x.x.", 64},
+        {"Em C D B", hook, open, drive, "echo", 76},
+        {"Em C D Em", answer, open, drive, "x.x.x.x.x.x.x.x.", 76},
         {"Em C D B", "-/32 | D3/4 E3/4 F#3/4 A3/4 | B3/8 A3/2 F#3/2 D#3/2 -/2",
          "k.......h....... k.......h....... k...h...k...h.h. k.s.k.s.sssrrrr.",
          "x...............x.......x.x.x.x.", "x...............", 64},
@@ -518,12 +523,17 @@ Song elysiumTune()
     Song s;
     s.title = "elysium";
     enum { LEAD, COMP, BASS, DRUMS };
-    const int pan[kChannels] = {0x68, 0xA0, 0x80, 0x90};
+    const int pan[kChannels] = {0x70, 0x98, 0x80, 0x88};
     Ins kickIns = s.add(kick("kick soft", 40, {52, 95, 0.04, 0.22, 0, 0}));
     Ins brushIns = s.add(brush("brush", 34, 0.3, 0xb705u));
     Ins hatIns = s.add(hat("soft hat", 26, 0.09, 0.2, 0x5afeu));
     Ins bassIns = s.add(shaped("bass round", 64, 50, triangleHarm, 9, 6, 0.3));
-    Ins fluteIns = s.add(shaped("lead flute", 32, 56, fluteHarm, 3, 10, 0.0));
+    // A flute that breathes: its upper partials come and go as it holds.
+    const Tone breath = [](int k, double u) {
+        const double base[4] = {1.0, 0.14, 0.05, 0.0}, more[4] = {0.0, 0.22, 0.15, 0.07};
+        return k > 4 ? 0.0 : base[k - 1] + more[k - 1] * swell(u);
+    };
+    Ins fluteIns = s.add(evolving("lead flute", 32, 52, 10, 0.0, 64, breath));
     Ins bellIns = s.add(bell("bell", 32, 36));
 
     const std::vector<int> shape = {0, 2, 3, 4, 5, 4, 3, 2};
@@ -544,15 +554,17 @@ Song elysiumTune()
          "k.......s....... k.......s....... k...h...s...h.h. k...h.......h...", "x.......f.......",
          "x.x.x.x.x.x.x.x.", 64},
         {"Eb Cm Ab Bb", "-/4 G2/4 Bb2/4 Eb3/4 | D3/8 C3/4 G2/4 | Ab2/6 Bb2/2 C3/4 Eb3/4 | D3/12 -/4",
-         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
+         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 60},
         {"Eb Gm Ab Bb", "G3/6 F3/2 Eb3/4 Bb2/4 | D3/8 Bb2/4 G2/4 | C3/6 Bb2/2>2 Ab2/4 C3/4 |"
                         "Bb2/12 -/4",
          brushes, "x.......f...x...", "x.x.x.x.x.x.x.x.", 64},
-        // The quiet middle: no drums, the bells slower.
-        {"Cm Gm Ab Eb", "Eb3/8 D3/4 C3/4 | D3/8 Bb2/8 | C3/4 Eb3/4 Ab3/8 | G3/12 -/4", "",
-         "x...............", "x...x...x...x...", 28},
-        {"Ab Bb Eb Bb", "Ab3/6 G3/2 F3/4 Eb3/4 | F3/8 D3/4 Bb2/4 | Eb3/8 G3/4 F3/4 | D3/8 F3/4 -/4",
-         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
+        // The quiet middle: the flute down low, the bells slower, a hat.
+        {"Cm Gm Ab Eb", "C3/8 Bb2/4 G2/4 | D2/8 F2/4 Bb2/4 | C2/4 Eb2/4 Ab2/8 | G2/4 Bb2/4 Eb2/8",
+         "....h.......h...", "x.......x.......", "x...x...x...x...", 36},
+        // The last phrase rises to the top of the flute, over fuller bells.
+        {"Ab Bb Eb Bb", "Ab3/6 G3/2 F3/4 Eb3/4 | F3/4 Bb3/4 D3/4 Bb2/4 | Eb3/4 G3/4 Bb3/4 F3/4 |"
+                        "D3/8 F3/4 -/4",
+         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 78},
     };
     arrange(s, b, secs, 100, pan, LEAD);
     fitLoop(s);

@@ -656,8 +656,9 @@ TEST_P(TuneFile, RestsAndPeaksAroundItsMainSections)
                 path().c_str(), main, main - rest, peak - main, shown.c_str());
 }
 
-// The lead's notes, slides included, span more than an octave.
-TEST_P(TuneFile, MelodySpansMoreThanAnOctave)
+// The lead's notes, slides included, span an octave and a fifth or more: a
+// melody that keeps to one octave sounds the same from section to section.
+TEST_P(TuneFile, MelodySpansAnOctaveAndAFifth)
 {
     ModInfo info = parseMod(readFile(path()));
     ASSERT_TRUE(info.wellFormed);
@@ -669,7 +670,7 @@ TEST_P(TuneFile, MelodySpansMoreThanAnOctave)
         }
     ASSERT_GT(lo, 0) << "no lead";
     const double semitones = 12 * std::log2(double(lo) / hi);
-    EXPECT_GT(semitones, 12.5);
+    EXPECT_GT(semitones, 18.5);
     std::printf("%s: the lead spans %.0f semitones\n", path().c_str(), semitones);
 }
 
