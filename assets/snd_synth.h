@@ -32,7 +32,6 @@ using Harmonics = double (*)(int k);
 double sawHarm(int k);
 double squareHarm(int k);
 double triangleHarm(int k);
-double fluteHarm(int k);
 // A pulse `duty` of a cycle wide: 0.5 is the square, narrower is nasal.
 double pulseHarm(int k, double duty);
 
@@ -57,12 +56,9 @@ Sample evolving(const char *name, int n, int volume, int attack, double start, i
                 const Tone &tone, double drive = 0);
 // Once round a loop and back: 0 at u = 0 and 1, 1 half way.
 double swell(double u);
-// Pulse lead whose width slowly sweeps down from `width` (of a cycle) to
-// half of it and back (n bytes a cycle): near 0.5 hollow, lower nasal.
-Sample pulseLead(const char *name, int n, int volume, double width);
-// Saw bass with a filter that closes after the attack; dark = fewer harmonics;
-// drive > 0 saturates it (denser and louder at the same peak).
-Sample sawBass(const char *name, int n, int volume, bool dark, double drive = 0);
+// Saw bass with a filter that closes after the attack; drive > 0 saturates
+// it (denser and louder at the same peak).
+Sample sawBass(const char *name, int n, int volume, double drive = 0);
 // Sine bell that rings out (no loop).
 Sample bell(const char *name, int n, int volume);
 

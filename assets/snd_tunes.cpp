@@ -125,7 +125,7 @@ Song titleTune()
     Ins snareIns = s.add(snare("snare", 52, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
     Ins hatIns = s.add(hat("hat", 48, 0.05, 0.3, 0x4a7u));
     Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
-    Ins bassIns = s.add(sawBass("bass", 64, 40, false, 0.8));
+    Ins bassIns = s.add(sawBass("bass", 64, 40, 0.8));
     // A pulse whose width sweeps as it holds, rounded off so it sings.
     const Tone sweep = [](int k, double u) {
         return k > 12 ? 0.0 : pulseHarm(k, 0.4 - 0.2 * swell(u)) / (1 + (k / 8.0) * (k / 8.0));
@@ -201,7 +201,7 @@ Song beyondTune()
     Ins clapIns = s.add(clap("clap", 54, 0xc1a9u));
     Ins hatIns = s.add(hat("hat", 48, 0.04, 0.65, 0x3e11u));
     Ins openIns = s.add(hat("open hat", 44, 0.22, 0.65, 0x3e12u));
-    Ins bassIns = s.add(sawBass("bass", 32, 36, false, 1.0));
+    Ins bassIns = s.add(sawBass("bass", 32, 36, 1.0));
     Ins leadIns = s.add(chorus("lead saw", 32, 60, sawHarm, 9, 0, 1.2));
     Ins echoIns = s.add(chorus("echo saw", 32, 34, sawHarm, 5, 0, 1.2));
     Ins pluckIns = s.add(shaped("pluck", 32, 36, sawHarm, 10, 24, 2.0));
@@ -356,7 +356,7 @@ Song enigmaTune()
     Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
     Ins tomIns = s.add(tom("tom", 54, 95));
     // Bright enough that its harmonics carry it on a small speaker.
-    Ins bassIns = s.add(sawBass("bass growl", 64, 28, false, 1.0));
+    Ins bassIns = s.add(sawBass("bass growl", 64, 28, 1.0));
     // A reedy pulse that narrows and darkens as it holds, then opens again.
     const Tone reed = [](int k, double u) {
         double cut = 10 - 6 * swell(u);
@@ -415,8 +415,8 @@ Song enigmaTune()
         {"Fm Cm Ab G", "F3/8 Eb3/8 | G3/12 -/4 | Ab3/8 ~G3/8 | D3/4 F3/4 B3/8",
          "k.......h....... k.......h....... k...h...k...h... k.s.k.s.s.s.rrrr",
          "x.......x.......", "C3/16 | Eb2/16 | Eb2/16 | D2/8 B1/8", 56},
-        {"Cm Cm Db Cm", high1, full, drive, "Eb2/16 | G2/16 | F2/16 | G2/16", 72},
-        {"Ab Fm G G", high2, full, drive, "Eb2/16 | F2/16 | D2/16 | B1/16", 72},
+        {"Cm Cm Db Cm", high1, full, drive, "Eb2/16 | G2/16 | F2/16 | G2/16", 75},
+        {"Ab Fm G G", high2, full, drive, "Eb2/16 | F2/16 | D2/16 | B1/16", 75},
         {"Cm Db Cm G", "C3/8 Eb3/8 | Db3/6 C3/2 Ab2/8 | G2/4 Eb2/4 C2/8 | -/4 G2/4 B2/8",
          "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
          "Eb2/16 | F2/16 | Eb2/16 | D2/8 B1/8", 64},
