@@ -112,8 +112,8 @@ std::vector<double> fill()
 }
 
 // A henchman bursting, and the only sound of a lost life: a bright "pip"
-// falling through 1-4 kHz, where the music leaves room for it, over a crack
-// of noise and a small thump underneath.
+// falling from 2.6 kHz towards 900 Hz, where the music leaves room for it,
+// over a crack of noise and a small thump underneath.
 std::vector<double> pop()
 {
     std::vector<double> x;
@@ -152,10 +152,10 @@ std::vector<double> whirly()
     for (int i = 0; i < int(len * kRate); ++i) {
         double t = i / kRate;
         double f = 1250 * std::pow(2.0, 1.9 * t / len);
-        double flutter = 0.6 + 0.4 * std::cos(2 * kPi * 22 * t);
+        double flutter = 0.65 + 0.35 * std::cos(2 * kPi * 22 * t);
         // Loudest as it sets off, fading as it climbs: out of the way of a
         // fill, which swells from the same frame.
-        double fade = std::exp(-t / 0.12);
+        double fade = std::exp(-t / 0.2);
         x.push_back((std::sin(ph) + 0.25 * std::sin(2 * ph)) * flutter * fade);
         ph += 2 * kPi * f / kRate;
     }

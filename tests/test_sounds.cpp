@@ -396,7 +396,7 @@ std::vector<double> monoSamples(const std::vector<uint8_t> &s16stereo)
     return mono;
 }
 
-// The device writes silence until the song starts.
+// The first sample that sounds.
 size_t firstSound(const std::vector<double> &mono)
 {
     size_t i = 0;
@@ -407,14 +407,25 @@ size_t firstSound(const std::vector<double> &mono)
 
 // ---- Songs as the mixer plays them ---------------------------------------------------
 
-// A song rendered through SDL's disk driver, from the device's first chunk
-// to a second and a half past the song's end.
+// A song as the mixer played it, from its first sample to a second and a
+// half past its end.
 struct Rendering {
     std::vector<double> mono;
-    size_t start = 0;  // where the song starts: the chunk after the lock
-    double high = 0, low = 0; // the extremes of either side, over the song and its restart
+    double high = 0, low = 0; // the extremes of either side
     double peak() const { return std::max(high, -low); }
 };
+
+Rendering fromMix(const std::vector<uint8_t> &s16stereo)
+{
+    Rendering r;
+    r.mono = monoSamples(s16stereo);
+    for (size_t i = 0; i + 1 < s16stereo.size(); i += 2) {
+        const double v = int16_t(le16(s16stereo, i)) / 32768.0;
+        r.high = std::max(r.high, v);
+        r.low = std::min(r.low, v);
+    }
+    return r;
+}
 
 // The mixer's output as it leaves the mixer, at the mixer's own rate: the
 // disk driver's file holds the device's format, which SDL2 (under
@@ -423,6 +434,47 @@ void keepMix(void *bytes, Uint8 *stream, int len)
 {
     auto *kept = static_cast<std::vector<uint8_t> *>(bytes);
     kept->insert(kept->end(), stream, stream + len);
+}
+
+// The first `frames` frames the mixer plays of the module, through SDL's
+// disk driver, which runs it as fast as it can.
+void mix(const std::vector<uint8_t> &mod, size_t frames, std::vector<uint8_t> &out)
+{
+    char dir[] = "/tmp/unveil_soundXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string raw = std::string(dir) + "/out.raw", file = std::string(dir) + "/song.mod";
+    {
+        std::ofstream f(file, std::ios::binary);
+        f.write(reinterpret_cast<const char *>(mod.data()), std::streamsize(mod.size()));
+    }
+    {
+        // Outlives the mixer, which writes into it until it is closed.
+        std::vector<uint8_t> kept;
+        kept.reserve((frames * 2 + size_t(kRate)) * 4);
+        Mixer mixer("disk", raw);
+        ASSERT_TRUE(mixer.open()) << Mix_GetError();
+        Mix_SetPostMix(keepMix, &kept);
+        // Held while the song loads, so that the song starts with the
+        // mixer's next chunk, right after what it has kept so far.
+        SDL_LockAudio();
+        Mix_Music *music = Mix_LoadMUS(file.c_str());
+        const int played = music ? Mix_PlayMusic(music, -1) : -1;
+        const size_t start = kept.size();
+        SDL_UnlockAudio();
+        ASSERT_NE(music, nullptr) << Mix_GetError();
+        ASSERT_EQ(played, 0);
+        while (out.empty()) {
+            SDL_LockAudio();
+            if (kept.size() >= start + frames * 4)
+                out.assign(kept.begin() + long(start), kept.begin() + long(start + frames * 4));
+            SDL_UnlockAudio();
+            sched_yield();
+        }
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        Mix_SetPostMix(nullptr, nullptr);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Renders the module's bytes once per run under `key`; the tests all listen
@@ -436,54 +488,10 @@ void render(const std::string &key, const std::vector<uint8_t> &mod, double seco
         out = &found->second;
         return;
     }
-    char dir[] = "/tmp/unveil_soundXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string raw = std::string(dir) + "/out.raw", file = std::string(dir) + "/song.mod";
-    {
-        std::ofstream f(file, std::ios::binary);
-        f.write(reinterpret_cast<const char *>(mod.data()), std::streamsize(mod.size()));
-    }
     // Enough for the whole song and a second and a half of its restart.
-    const size_t frames = size_t((seconds + 1.5) * kRate);
-    Rendering r;
-    {
-        // Outlives the mixer, which writes into it until it is closed.
-        std::vector<uint8_t> kept;
-        kept.reserve((frames * 2 + size_t(kRate)) * 4);
-        // The disk driver runs the mixer as fast as it can.
-        Mixer mixer("disk", raw);
-        ASSERT_TRUE(mixer.open()) << Mix_GetError();
-        Mix_SetPostMix(keepMix, &kept);
-        // Held while the song loads, so that the song starts with the
-        // mixer's next chunk, right after what it has kept so far.
-        SDL_LockAudio();
-        Mix_Music *music = Mix_LoadMUS(file.c_str());
-        const int played = music ? Mix_PlayMusic(music, -1) : -1;
-        r.start = kept.size() / 4;
-        SDL_UnlockAudio();
-        ASSERT_NE(music, nullptr) << Mix_GetError();
-        ASSERT_EQ(played, 0);
-        std::vector<uint8_t> bytes;
-        while (bytes.empty()) {
-            SDL_LockAudio();
-            if (kept.size() >= (r.start + frames) * 4)
-                bytes.assign(kept.begin(), kept.begin() + long((r.start + frames) * 4));
-            SDL_UnlockAudio();
-            sched_yield();
-        }
-        r.mono = monoSamples(bytes);
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            const double v = int16_t(le16(bytes, i)) / 32768.0;
-            r.high = std::max(r.high, v);
-            r.low = std::min(r.low, v);
-        }
-        Mix_HaltMusic();
-        Mix_FreeMusic(music);
-        Mix_SetPostMix(nullptr, nullptr);
-    }
-    std::filesystem::remove_all(dir);
-    ASSERT_GE(r.mono.size(), r.start + frames);
-    out = &takes.emplace(key, std::move(r)).first->second;
+    std::vector<uint8_t> bytes;
+    ASSERT_NO_FATAL_FAILURE(mix(mod, size_t((seconds + 1.5) * kRate), bytes));
+    out = &takes.emplace(key, fromMix(bytes)).first->second;
 }
 
 // A tune's facts and the takes of it the tests listen to.
@@ -493,24 +501,29 @@ struct Listening {
     ModInfo info;
     const Rendering *whole = nullptr;
 
-    void open(const std::string &file)
+    void read(const std::string &file)
     {
         path = file;
         bytes = readFile(path);
         info = parseMod(bytes);
         ASSERT_TRUE(info.wellFormed) << path;
-        ASSERT_NO_FATAL_FAILURE(render(path, bytes, info.seconds, whole));
-        ASSERT_LT(firstSound(whole->mono), whole->start + kChunk) << "silent at its start";
     }
-    // One channel alone, from the song's start.
+    // The whole song.
+    void open(const std::string &file)
+    {
+        ASSERT_NO_FATAL_FAILURE(read(file));
+        ASSERT_NO_FATAL_FAILURE(render(path, bytes, info.seconds, whole));
+        ASSERT_LT(firstSound(whole->mono), size_t(kChunk)) << "silent at its start";
+    }
+    // One channel alone.
     void solo(int ch, const Rendering *&out)
     {
         ASSERT_GE(ch, 0);
         render(path + " channel " + std::to_string(ch), soloed(bytes, info.patterns, ch),
                info.seconds, out);
     }
-    // Where each order position sounds in the take.
-    size_t at(double seconds) const { return whole->start + size_t(seconds * kRate); }
+    // Where a time of the song sounds in its take.
+    size_t at(double seconds) const { return size_t(seconds * kRate); }
     // Each order position's RMS level in dB, in playing order.
     std::vector<double> positionDb() const
     {
@@ -580,12 +593,12 @@ TEST_P(TuneFile, PlaysAndRestartsWithoutAGap)
 {
     ASSERT_NO_FATAL_FAILURE(tune.open(path()));
     const std::vector<double> &mono = tune.whole->mono;
-    const size_t start = tune.whole->start, end = start + size_t(tune.info.seconds * kRate);
+    const size_t end = size_t(tune.info.seconds * kRate);
 
     double peak = 0;
-    for (size_t i = start; i < start + 3 * kRate; ++i)
+    for (size_t i = 0; i < 3 * kRate; ++i)
         peak = std::max(peak, std::fabs(mono[i]));
-    EXPECT_GT(rms(mono, start, 3 * kRate), 0.03);
+    EXPECT_GT(rms(mono, 0, 3 * kRate), 0.03);
     EXPECT_GT(peak, 0.15);
     // Either side, anywhere in the song: a hard-panned voice clips on its own.
     EXPECT_LT(tune.whole->peak(), 0.95);
@@ -609,19 +622,18 @@ TEST_P(TuneFile, RestartsWithin25MsOfItsEnd)
 {
     ASSERT_NO_FATAL_FAILURE(tune.open(path()));
     const std::vector<double> &mono = tune.whole->mono;
-    const size_t start = tune.whole->start;
-    const size_t end = start + size_t(tune.info.playerSamples), len = kRate / 2;
+    const size_t end = size_t(tune.info.playerSamples), len = kRate / 2;
 
     // Where the opening half second comes round again.
     double e0 = 0;
     for (size_t i = 0; i < len; ++i)
-        e0 += mono[start + i] * mono[start + i];
+        e0 += mono[i] * mono[i];
     double best = -1;
     size_t restart = 0;
     for (size_t at = end - kChunk; at <= end + 2 * kChunk; ++at) {
         double c = 0, e = 0;
         for (size_t i = 0; i < len; ++i) {
-            c += mono[start + i] * mono[at + i];
+            c += mono[i] * mono[at + i];
             e += mono[at + i] * mono[at + i];
         }
         double n = c / std::sqrt(e0 * e + 1e-12);
@@ -790,14 +802,14 @@ TEST_P(PlayTune, GroovesWithinFourSeconds)
 // handheld's small speaker still sounds.
 TEST_P(PlayTune, LeadOverBassAndBassOnASmallSpeaker)
 {
-    ASSERT_NO_FATAL_FAILURE(tune.open(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(tune.read(GetParam()));
     const Rendering *lead = nullptr, *bass = nullptr;
     ASSERT_NO_FATAL_FAILURE(tune.solo(channelOf(tune.info, "lead"), lead));
     ASSERT_NO_FATAL_FAILURE(tune.solo(channelOf(tune.info, "bass"), bass));
     const size_t n = size_t(tune.info.seconds * kRate);
-    const double leadDb = db(rms(lead->mono, lead->start, n));
-    const double bassDb = db(rms(bass->mono, bass->start, n));
-    const double bandShare = bandDb(bass->mono, bass->start, n, 100, 300) - bassDb;
+    const double leadDb = db(rms(lead->mono, 0, n));
+    const double bassDb = db(rms(bass->mono, 0, n));
+    const double bandShare = bandDb(bass->mono, 0, n, 100, 300) - bassDb;
     EXPECT_GE(leadDb - bassDb, 1.0) << "lead " << leadDb << " dB, bass " << bassDb << " dB";
     EXPECT_GE(bandShare, -6.0) << "the bass's 100-300 Hz band against all of it";
     std::printf("%s: lead %.1f dB, bass %.1f dB, its 100-300 Hz band %.1f dB under it\n",
