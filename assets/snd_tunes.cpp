@@ -260,9 +260,10 @@ Song beyondTune()
 
 // F major, 132 bpm with a shuffle (rows of 7 and 5 ticks): a plucked
 // oom-pah bass, off-beat stabs and a staccato square tune that skips around
-// the chord. The tune twice, a legato middle, the tune again, a darker
-// second middle, a breakdown on the bass alone, the tune at full tilt and a
-// turnaround on C.
+// the chord. Two peaks: the tune twice, a legato middle from the low octave,
+// the tune again, a darker second middle that swells to the first peak, a
+// breakdown on the walking bass and the hats, the tune at full tilt for the
+// second and a turnaround on C.
 Song spaceTune()
 {
     Song s;
@@ -315,9 +316,9 @@ Song spaceTune()
                      "F3/8 A3/2. G3/2. F3/2. C3/2. | F2/4 -/12",
          beat, "x.-.x.-.f.-.x.-.", "x-..x-..x-..x-..", 64},
         {"Dm Am Bb F", "A3/6 G3/2 F3/4 E3/4 | E3/6 D3/2>2 C3/8 | D3/4 F3/4 Bb3/4 ~A3/4 | A3/8 -/8",
-         busy, "x.-.o.-.x.-.o.-.", stabs, 66},
+         busy, "x.-.o.-.x.-.o.-.", stabs, 72},
         {"Gm C Am Dm", "Bb3/6 A3/2 G3/4 F3/4 | E3/4 G3/4 C3/8 | C3/4 E3/4 A3/4 ~G3/4 | F3/8 D3/8",
-         busy, "x.-.o.-.x.-.o.-.", stabs, 66},
+         busy, "x.-.o.-.x.-.o.-.", stabs, 72},
         // The breakdown: the bass walks, the tune hums along over the hats.
         {"Bb Am Gm C", "D3/8 F3/4 D3/4 | C3/8 A2/4 E3/4 | Bb2/8 ~D3/8 | E3/4 G3/4 C3/8",
          "....h.......h.h.", "x.-.f.-.x.-.f.-.", "", 34},
