@@ -429,9 +429,10 @@ Song enigmaTune()
 
 // B minor, 180 bpm, all chip: a square lead in quick runs over fast
 // arpeggios, a bouncing square bass and console drums. A rondo: the theme,
-// a second theme, the theme echoing, a middle in D major, a breakdown on the
-// lead and its echo, a build, the theme over sixteenth-note arpeggios, a
-// climax, the second theme again and a break that rolls into the top.
+// a second theme, the theme echoing, a middle in D major that dips into the
+// low octave, a breakdown on the lead and its echo, a build, the theme over
+// sixteenth-note arpeggios for the climax, then winding down through the
+// second theme to a break that rolls into the top.
 Song stardustTune()
 {
     Song s;
@@ -517,8 +518,9 @@ Song stardustTune()
 // level (five) or a lost game (two), so the first two bars are a phrase of
 // their own: a rise to the fourth and down onto the tonic by 3.6 s, held to
 // the end of bar two, and the tonic chord still ringing where the show cuts
-// it. Then a gentle song: two phrases, a quieter middle and a last phrase
-// turning on B-flat back to the top.
+// it. Then a gentle song: two phrases, a quieter middle down low and, the
+// fullest of all, a last phrase that climbs to the top of the flute and
+// turns on B-flat back to the start.
 Song elysiumTune()
 {
     Song s;
