@@ -2,6 +2,7 @@
 
 #include "datafiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -335,10 +336,15 @@ void swing(Pattern &p, int longTicks, int shortTicks)
             continue;
         int c = freeChannel(p, r);
         // Failing a free slot, the groove outranks a row of vibrato or of a
-        // held arpeggio.
+        // held arpeggio, and then a release (the note rings on a little).
         for (int k = 0; k < kChannels && c < 0; ++k) {
             const Cell &h = p.cell[r][k];
             if (h.fx == 0x4 || (h.fx == 0 && !h.note))
+                c = k;
+        }
+        for (int k = 0; k < kChannels && c < 0; ++k) {
+            const Cell &h = p.cell[r][k];
+            if (h.fx == 0xA && !h.note)
                 c = k;
         }
         if (c < 0)
@@ -348,17 +354,24 @@ void swing(Pattern &p, int longTicks, int shortTicks)
     }
 }
 
-void soften(const Song &s, Pattern &p, int ch, int level)
+void setLevel(const Song &s, Pattern &p, int ch, int level)
 {
+    auto scaled = [level](int volume) { return uint8_t(std::min(64, volume * level / 64)); };
     for (int r = 0; r < kRows; ++r) {
         Cell &c = p.cell[r][ch];
         if (c.fx == 0xC) {
-            c.param = uint8_t(c.param * level / 64);
+            c.param = scaled(c.param);
         } else if (c.ins) {
+            // An arpeggio, a delayed or a retriggered note keeps its own
+            // volume: its slot holds what makes it. They are the backing and
+            // the rolls, which may stand a little apart from the voices.
+            bool timed = c.fx == 0xE && (c.param >> 4 == 0x9 || c.param >> 4 == 0xD);
+            if (timed || (c.fx == 0 && c.param))
+                continue;
             if (!freeFx(c))
-                fail("no slot for a softer note in " + s.title);
+                fail("no slot for the level of a note in " + s.title);
             c.fx = 0xC;
-            c.param = uint8_t(s.sample(c.ins).volume * level / 64);
+            c.param = scaled(s.sample(c.ins).volume);
         }
     }
 }

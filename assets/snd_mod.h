@@ -24,7 +24,7 @@ struct Pattern {
 };
 
 struct Sample {
-    std::string name;
+    std::string name; // opens with its part in the tune ("lead", "bass", "kick"...)
     std::vector<int8_t> data; // even length
     int volume = 64;
     int loopStart = 0; // bytes, even
@@ -72,12 +72,14 @@ void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int
                int speedCh);
 
 // Swing: rows alternate long and short (long + short ticks = 12 keeps the
-// tempo of speed 6). Call last: each row's speed takes any free slot.
+// tempo of speed 6). Call last: each row's speed takes any free slot, else
+// one of vibrato, of a held arpeggio or, last, of a release.
 void swing(Pattern &p, int longTicks, int shortTicks);
 
-// A quieter pattern: every note of channel ch at level/64 of its volume.
-// A note whose effect slot holds something else is a composing mistake.
-void soften(const Song &s, Pattern &p, int ch, int level);
+// A quieter or louder pattern: every note of channel ch at level/64 of its
+// volume, up to the full 64, but for arpeggios, delayed and retriggered
+// notes. A note whose effect slot holds anything else is a composing mistake.
+void setLevel(const Song &s, Pattern &p, int ch, int level);
 
 // An echo: channel `from` copied `rows` later onto the empty channel `to`,
 // played by `echoIns` (the same voice, quieter); Cxx volumes scale with it.

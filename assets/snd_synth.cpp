@@ -48,8 +48,6 @@ Sample finish(const char *name, std::vector<float> x, int volume, int loopStart 
     return s;
 }
 
-double pulse(int k, double duty) { return std::sin(kPi * k * duty) / k; }
-
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 // Fades the last n bytes of a one-shot to silence.
@@ -85,29 +83,29 @@ Sample drum(const char *name, int volume, double seconds, double tailMs, At at)
 
 } // namespace
 
-Sample pulseLead(const char *name, int n, int volume, double width)
+double swell(double u) { return (1 - std::cos(2 * kPi * u)) / 2; }
+
+Sample evolving(const char *name, int n, int volume, int attack, double start, int cycles,
+                const Tone &tone, double drive)
 {
     std::vector<float> x;
-    const int attack = 12, loop = 48;
-    int kmax = std::min(n / 2 - 1, 12);
-    auto tone = [&](double duty) {
-        return [=](int k) { return k > kmax ? 0.0 : pulse(k, duty) / (1 + (k / 8.0) * (k / 8.0)); };
-    };
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
-        addCycle(x, n, float(lerp(1.0, 0.9, t)), tone(lerp(0.5, width, t)));
+        double level = start < 1 ? lerp(start, 1.0, std::sin(kPi / 2 * t)) : std::pow(start, 1 - t);
+        addCycle(x, n, float(level), [&](int k) { return tone(k, 0); });
     }
-    for (int c = 0; c < loop; ++c) {
-        double t = double(c) / loop;
-        addCycle(x, n, 0.9f, tone(width - width / 2 * (1 - std::cos(2 * kPi * t)) / 2));
+    for (int c = 0; c < cycles; ++c) {
+        double u = double(c) / cycles;
+        addCycle(x, n, 1.0f, [&](int k) { return tone(k, u); });
     }
-    return finish(name, x, volume, attack * n, loop * n);
+    saturate(x, drive);
+    return finish(name, x, volume, attack * n, cycles * n);
 }
 
 double sawHarm(int k) { return 1.0 / k; }
+double pulseHarm(int k, double duty) { return std::sin(kPi * k * duty) / k; }
 double squareHarm(int k) { return k % 2 ? 1.0 / k : 0.0; }
 double triangleHarm(int k) { return k % 2 ? 1.0 / (k * k) : 0.0; }
-double fluteHarm(int k) { return k == 1 ? 1.0 : k == 2 ? 0.18 : k == 3 ? 0.08 : 0.0; }
 
 Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
               double start)
@@ -144,18 +142,13 @@ Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
     return finish(name, x, volume, start, loop);
 }
 
-Sample sawBass(const char *name, int n, int volume, bool dark, double drive)
+Sample sawBass(const char *name, int n, int volume, double drive)
 {
     std::vector<float> x;
     const int attack = 20;
-    double open = dark ? 10 : 20, closed = dark ? 3.5 : 7;
+    const double open = 20, closed = 7;
     auto saw = [&](double cutoff) {
-        return [=](int k) {
-            double lp = 1 / (1 + std::pow(k / cutoff, 4));
-            // The dark bass leans on odd harmonics for a hollow growl.
-            double odd = dark && k % 2 ? 1.6 : 1.0;
-            return odd * lp / k;
-        };
+        return [=](int k) { return 1 / (1 + std::pow(k / cutoff, 4)) / k; };
     };
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;

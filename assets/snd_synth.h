@@ -6,6 +6,7 @@
 #include "snd_mod.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace snd {
@@ -31,7 +32,8 @@ using Harmonics = double (*)(int k);
 double sawHarm(int k);
 double squareHarm(int k);
 double triangleHarm(int k);
-double fluteHarm(int k);
+// A pulse `duty` of a cycle wide: 0.5 is the square, narrower is nasal.
+double pulseHarm(int k, double duty);
 
 // A waveform from its harmonics (sine phase): `attack` cycles going from
 // `start` times the sustain level to it, then one looped cycle. start > 1
@@ -43,12 +45,20 @@ Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
 // drive > 0 saturates it.
 Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
               double drive = 0);
-// Pulse lead whose width slowly sweeps down from `width` (of a cycle) to
-// half of it and back (n bytes a cycle): near 0.5 hollow, lower nasal.
-Sample pulseLead(const char *name, int n, int volume, double width);
-// Saw bass with a filter that closes after the attack; dark = fewer harmonics;
-// drive > 0 saturates it (denser and louder at the same peak).
-Sample sawBass(const char *name, int n, int volume, bool dark, double drive = 0);
+// A lead whose tone moves while it holds, so a long note breathes instead of
+// droning: `attack` cycles going from `start` times the sustain level to it
+// (as shaped() does), then a loop of `cycles` cycles in which harmonic k
+// has tone(k, u) at the place u (0..1) of the loop. tone(k, 0) must equal
+// tone(k, 1): the loop then joins without a seam. drive > 0 saturates it,
+// denser and louder at the same peak.
+using Tone = std::function<double(int k, double u)>;
+Sample evolving(const char *name, int n, int volume, int attack, double start, int cycles,
+                const Tone &tone, double drive = 0);
+// Once round a loop and back: 0 at u = 0 and 1, 1 half way.
+double swell(double u);
+// Saw bass with a filter that closes after the attack; drive > 0 saturates
+// it (denser and louder at the same peak).
+Sample sawBass(const char *name, int n, int volume, double drive = 0);
 // Sine bell that rings out (no loop).
 Sample bell(const char *name, int n, int volume);
 

@@ -11,7 +11,8 @@ namespace snd {
 namespace {
 
 // One pattern of a tune: four bars over its chords. Empty strings leave a
-// channel silent; `level` below 64 makes the whole pattern softer.
+// channel silent; `level` below 64 makes the whole pattern softer, above 64
+// its voices louder (as far as each has room under the full volume).
 struct Section {
     const char *chords;
     const char *lead;  // melody tokens
@@ -48,9 +49,16 @@ std::vector<Hit> kit(Ins kick, Ins snare, int ghost, Ins hat, Ins open = {}, int
 }
 
 // Arpeggios of each section's chords on `v`, in the section's comp rhythm.
-Comp arpsOn(Voice v, const char *lo)
+// Their slots hold the arpeggio, not a volume: a louder section plays them
+// on `loud`, a louder copy of the voice, when there is one.
+Comp arpsOn(Voice v, const char *lo, Ins loud = {})
 {
-    return [v, lo](Pattern &p, const Section &x) { arps(p, v, x.chords, x.comp, lo); };
+    return [v, lo, loud](Pattern &p, const Section &x) {
+        Voice on = v;
+        if (x.level > 64 && loud.n)
+            on.ins = loud;
+        arps(p, on, x.chords, x.comp, lo);
+    };
 }
 
 // Where a section's comp says "echo", channel `to` echoes channel `from`
@@ -93,9 +101,11 @@ void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo
             drums(p, b.drumCh, b.kit, x.beat);
         if (*x.comp)
             b.comp(p, x);
-        if (x.level < 64)
-            for (int c = 0; c < kChannels; ++c)
-                soften(s, p, c, x.level);
+        // Louder sections swell the voices over a beat that keeps its level:
+        // the drums already set the song's peaks.
+        for (int c = 0; c < kChannels; ++c)
+            if (x.level < 64 || (x.level > 64 && c != b.drumCh))
+                setLevel(s, p, c, x.level);
     }
 }
 
@@ -110,22 +120,27 @@ Song titleTune()
     Song s;
     s.title = "no mercy";
     enum { LEAD, DRUMS, BASS, COMP };
-    const int pan[kChannels] = {0x48, 0x80, 0x78, 0xC0};
-    Ins kickIns = s.add(kick("kick", 64, {48, 170, 0.025, 0.15, 0.25, 0.4}));
-    Ins snareIns = s.add(snare("snare", 62, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
+    const int pan[kChannels] = {0x70, 0x80, 0x88, 0xA0};
+    Ins kickIns = s.add(kick("kick", 56, {48, 170, 0.025, 0.15, 0.25, 0.4}));
+    Ins snareIns = s.add(snare("snare", 52, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
     Ins hatIns = s.add(hat("hat", 48, 0.05, 0.3, 0x4a7u));
     Ins openIns = s.add(hat("open hat", 44, 0.3, 0.3, 0x4a7u));
-    Ins bassIns = s.add(sawBass("bass", 64, 50, false, 0.8));
-    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.4));
-    Ins echoIns = s.add(pulseLead("lead echo", 32, 40, 0.4));
+    Ins bassIns = s.add(sawBass("bass", 64, 40, 0.8));
+    // A pulse whose width sweeps as it holds, rounded off so it sings.
+    const Tone sweep = [](int k, double u) {
+        return k > 12 ? 0.0 : pulseHarm(k, 0.4 - 0.2 * swell(u)) / (1 + (k / 8.0) * (k / 8.0));
+    };
+    Ins leadIns = s.add(evolving("lead", 32, 52, 12, 1.1, 64, sweep, 0.7));
+    Ins echoIns = s.add(evolving("echo", 32, 40, 12, 1.1, 64, sweep, 0.7));
     Ins arpIns = s.add(shaped("arp", 16, 38, squareHarm, 7, 10, 1.6));
+    Ins loudArpIns = s.add(shaped("arp loud", 16, 46, squareHarm, 7, 10, 1.6));
 
     Band b{{LEAD, leadIns},
            {BASS, bassIns},
            DRUMS,
            kit(kickIns, snareIns, 18, hatIns, openIns, 30),
            "E-1",
-           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "E-2"))};
+           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "E-2", loudArpIns))};
 
     const char *hook = "E3/2 B2 E3 F#3 G3/4 F#3/2 E3 | D3/2 E3 C3/4 G2/4 ~C3/2 D3 |"
                        "D3/2 A2 D3 E3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 D#3/4";
@@ -138,29 +153,29 @@ Song titleTune()
     std::vector<Section> secs = {
         {"Em C D B", "", "k.......h.......k.......h.......k.......h.......k...h...k.h.s.hh",
          drive, "x...x...x...x...", 64},
-        {"Em C D B", hook, groove, drive, "echo", 64},
-        {"Em C D Em", answer, groove, drive, "echo", 64},
+        {"Em C D B", hook, groove, drive, "echo", 58},
+        {"Em C D Em", answer, groove, drive, "echo", 58},
         {"C D Em D", "G3/4 E3 G3 A3 | F#3/8 D3/4 A2/4 | B2/4 E3 G3 B3 | A3/6 G3/2 F#3/4 D3/4",
-         groove, drive, "x...x...x...x...", 64},
+         groove, drive, "x...x...x...x...", 62},
         {"Am D G B", "E3/4 C3/2 E3/2 A3/4 G3/4 | F#3/6 E3/2 D3/4 A2/4 |"
                      "B2/2 D3 G3/4 F#3/2 G3/2 A3/4 | B3/8 F#3/4 D#3/4",
          groove, "x..xx.x.x..xx.xo", "x...x...x...x...", 64},
         {"Em C D B", "E3/2 B2 E3 F#3>3 G3/4 ~F#3/2 E3 | D3/2 E3 C3/4 G2/4 ~C3/2 D3 |"
                      "D3/2 A2 D3 E3>3 F#3/4 E3/2 D3 | D#3/6 B2/2 F#3/4 ~B3/4",
-         busy, drive, "x.x.x.x.x.x.x.x.", 64},
+         busy, drive, "x.x.x.x.x.x.x.x.", 66},
         {"Em C D Em", "E3/2 B2 E3 F#3 G3/4 A3/2 ~B3 | G3/6 E3/2 C3/4 E3/4 |"
                       "F#3/4 D3/2 A3/2>3 F#3/4 E3/2 D3 | E3/12 -/4",
-         busy, drive, "echo", 64},
-        // The bridge: new chords, no drums but a hat, the lead far away.
-        {"C G Am Em", "E3/12 D3/4 | D3/8 B2/8 | C3/12 ~E3/4 | B2/16", "....h.......h...",
-         "x...............", "echo", 24},
-        {"C G D D", "G3/12 F#3/4 | D3/8 B2/4 D3/4 | A2/8 D3/4 E3/4 | F#3/16",
-         "k.......h.......", "x.......x.......", "echo", 28},
+         busy, drive, "echo", 66},
+        // The bridge: new chords, a pulse of hats, the lead down low.
+        {"C G Am Em", "E2/8 G2/4 B2/4 | D3/8 B2/4 G2/4 | C3/6 B2/2 A2/4 E2/4 | B1/4 E2/4 G2/8",
+         "....h.......h.h.", "x.......x.......", "echo", 40},
+        {"C G D D", "G2/8 B2/4 D3/4 | G3/8 F#3/4 D3/4 | A2/8 D3/4 E3/4 | F#3/8 A3/8",
+         "k.......h.......", "x.......x.......", "echo", 52},
         {"Em C D B", "B2/4 E3/4 F#3/4 G3/4 | A3/4 G3/4 F#3/4 E3/4 | D3/4 E3/4 F#3/4 A3/4 | B3/12 -/4",
          "k...h...k...h... k...h...k...h... k.h.k.h.k.h.k.h. k.s.k.s.sssrrrrr",
          "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 64},
-        {"Em C D B", hook, open, drive, "echo", 64},
-        {"Em C D Em", answer, open, drive, "x.x.x.x.x.x.x.x.", 64},
+        {"Em C D B", hook, open, drive, "echo", 76},
+        {"Em C D Em", answer, open, drive, "x.x.x.x.x.x.x.x.", 76},
         {"Em C D B", "-/32 | D3/4 E3/4 F#3/4 A3/4 | B3/8 A3/2 F#3/2 D#3/2 -/2",
          "k.......h....... k.......h....... k...h...k...h.h. k.s.k.s.sssrrrr.",
          "x...............x.......x.x.x.x.", "x...............", 64},
@@ -171,24 +186,25 @@ Song titleTune()
 }
 
 // D minor, 140 bpm, a driving synth track: hard kick and claps, a pumping
-// octave bass under a detuned saw lead. A pickup, two verses on a tresillo
-// theme, a pre-chorus, a sung chorus, the verses again with the lead
-// echoing, the chorus, a hushed breakdown, the chorus over sixteenth-note
-// bass and an arpeggiated run-out that falls into the top.
+// octave bass under a detuned saw lead. A pickup; two verses whose tresillo
+// theme climbs out of the low octave; a pre-chorus; a chorus up high; the
+// verses again with the lead echoing, the chorus; a breakdown on the lead,
+// its echo and a pulse of hats; a build; the chorus at full weight over
+// sixteenth-note bass and an arpeggiated run-out that falls into the top.
 Song beyondTune()
 {
     Song s;
     s.title = "beyond";
     enum { BASS, DRUMS, LEAD, COMP };
-    const int pan[kChannels] = {0x70, 0x88, 0xA8, 0x48};
-    Ins kickIns = s.add(kick("kick", 64, {45, 150, 0.018, 0.18, 0.12, 1.4}));
-    Ins clapIns = s.add(clap("clap", 64, 0xc1a9u));
+    const int pan[kChannels] = {0x78, 0x88, 0x98, 0x60};
+    Ins kickIns = s.add(kick("kick", 60, {45, 150, 0.018, 0.18, 0.12, 1.4}));
+    Ins clapIns = s.add(clap("clap", 54, 0xc1a9u));
     Ins hatIns = s.add(hat("hat", 48, 0.04, 0.65, 0x3e11u));
     Ins openIns = s.add(hat("open hat", 44, 0.22, 0.65, 0x3e12u));
-    Ins bassIns = s.add(sawBass("bass", 32, 50, false, 1.0));
-    Ins leadIns = s.add(chorus("saw lead", 32, 64, sawHarm, 9, 0, 1.2));
-    Ins echoIns = s.add(chorus("saw echo", 32, 36, sawHarm, 5, 0, 1.2));
-    Ins pluckIns = s.add(shaped("pluck", 32, 40, sawHarm, 10, 24, 3.0));
+    Ins bassIns = s.add(sawBass("bass", 32, 36, 1.0));
+    Ins leadIns = s.add(chorus("lead saw", 32, 60, sawHarm, 9, 0, 1.2));
+    Ins echoIns = s.add(chorus("echo saw", 32, 34, sawHarm, 5, 0, 1.2));
+    Ins pluckIns = s.add(shaped("pluck", 32, 36, sawHarm, 10, 24, 2.0));
 
     Band b{{LEAD, leadIns},
            {BASS, bassIns},
@@ -197,14 +213,14 @@ Song beyondTune()
            "D-1",
            echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, pluckIns}, "D-2"))};
 
-    const char *verse1 = "D3/3 D3/3 F3/2 A3/4 G3/2 F3/2 | F3/3 F3/3 D3/2 Bb2/4 C3/2 D3/2 |"
-                         "E3/3 E3/3 G3/2 C3/4 D3/2 E3/2 | C#3/6 E3/2 ~A3/8";
-    const char *verse2 = "D3/3 D3/3 F3/2 A3/4 Bb3/2 A3/2 | G3/3 F3/3 D3/2 F3/4 G3/2 F3/2 |"
-                         "G3/3 Bb3/3 A3/2 G3/4 F3/2 E3/2 | E3/6 F3/2 E3/4 C#3/4";
-    const char *chorus1 = "Bb3/8 A3/4 G3/4 | A3/8 F3/4 D3/4 | D3/4 F3/4 Bb3/4 ~A3/4 |"
+    const char *verse1 = "D2/3 A2/3 D3/2 F3/4 E3/2 D3/2 | Bb2/3 F2/3 Bb2/2 D3/4 C3/2 Bb2/2 |"
+                         "C3/3 G2/3 C3/2 E3/4 F3/2 G3/2 | A3/6 E3/2 C#3/4 -/4";
+    const char *verse2 = "D2/3 A2/3 D3/2 F3/4 A3/2 G3/2 | F3/3 D3/3 Bb2/2 D3/4 F3/2 D3/2 |"
+                         "G2/3 Bb2/3 D3/2 G3/4 F3/2 E3/2 | E3/4 C#3/4 A2/4 -/4";
+    const char *chorus1 = "D3/2 G3/2 Bb3/8 A3/2 G3/2 | A3/8 F3/4 D3/4 | D3/4 F3/4 Bb3/4 ~A3/4 |"
                           "A3/6 G3/2 E3/4 C#3/4";
-    const char *chorus2 = "Bb3/8 A3/4 G3/4 | A3/8 F3/4 D3/2 E3/2>3 | F3/4 G3/4 A3/4 ~C#3/4 |"
-                          "D3/12 -/4";
+    const char *chorus2 = "D3/2 G3/2 Bb3/8 A3/2 G3/2 | A3/8 F3/4 D3/2 E3/2>3 |"
+                          "F3/4 G3/4 A3/4 ~C#3/4 | D3/8 A2/4 D2/4";
     const char *pump = "x.o.x.o.x.o.x.o.";
     const char *tresillo = "xxoxxxoxxxoxxxox";
     const char *floor = "k.h.s.hok.h.s.ho k.h.s.hok.h.s.ho k.h.s.hok.h.s.ho k.h.s.hok.hks.hs";
@@ -213,23 +229,23 @@ Song beyondTune()
         {"Dm Bb C A", "-/48 | A2/4 C#3/4 E3/4 G3/4",
          "k...h...k...h... k...h...k...h... k...h...k...h.h. k.h.s.h.k.h.s.rr", pump,
          "x...............", 64},
-        {"Dm Bb C A", verse1, verseBeat, tresillo, "x...x...x...x...", 64},
-        {"Dm Bb Gm A", verse2, verseBeat, tresillo, "x...x...x...x...", 64},
+        {"Dm Bb C A", verse1, verseBeat, tresillo, "x...x...x...x...", 62},
+        {"Dm Bb Gm A", verse2, verseBeat, tresillo, "x...x...x...x...", 62},
         {"Bb C Dm A", "Bb3/4 A3/4 G3/4 F3/4 | G3/8 E3/8 | F3/4 E3/4 D3/4 C3/4 | C#3/12 -/4",
          "k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.hks.h. k.h.s.h.k.s.sss.",
-         "x..x..x.x..x..o.", "x...x...x...x...", 64},
+         "x..x..x.x..x..o.", "x...x...x...x...", 62},
         {"Gm Dm Bb A", chorus1, floor, pump, "x.x.x.x.x.x.x.x.", 64},
         {"Gm Dm A Dm", chorus2, floor, pump, "x.x.x.x.x.x.x.x.", 64},
-        {"Dm Bb C A", verse1, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 64},
-        {"Dm Bb Gm A", verse2, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 64},
-        // The breakdown: new chords, the lead alone with its echo.
-        {"Bb F Gm A", "F3/12 ~G3/4 | A3/8 F3/8 | D3/12 E3/4 | C#3/16", "", "x...............",
-         "echo", 22},
+        {"Dm Bb C A", verse1, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 62},
+        {"Dm Bb Gm A", verse2, verseBeat, "x.ox.ox.x.ox.oxo", "echo", 62},
+        // The breakdown: new chords, the lead with its echo over a pulse.
+        {"Bb F Gm A", "F3/12 ~G3/4 | A3/8 C3/4 F3/4 | D3/8 Bb2/4 G2/4 | A2/6 C#3/2 E3/8",
+         "....h.......h...", "x.......x.......", "echo", 36},
         {"Bb F Gm A", "F3/8 G3/8 | A3/8 C3/8 | Bb2/8 D3/8 | E3/8 C#3/8",
          "k...............k...............k.......k.......k...k...k.k.k.k.", "x.......x.......",
-         "echo", 30},
-        {"Gm Dm Bb A", chorus1, floor, "xoxoxoxoxoxoxoxo", "x.x.x.x.x.x.x.x.", 64},
-        {"Gm Dm A Dm", chorus2, floor, "xoxoxoxoxoxoxoxo", "echo", 64},
+         "echo", 52},
+        {"Gm Dm Bb A", chorus1, floor, "xoxoxoxoxoxoxoxo", "echo", 80},
+        {"Gm Dm A Dm", chorus2, floor, "xoxoxoxoxoxoxoxo", "echo", 80},
         {"Bb C A A", "F3/2. D3/2. Bb2/2. D3/2. F3/2. D3/2. Bb2/2. D3/2. |"
                      "G3/2. E3/2. C3/2. E3/2. G3/2. E3/2. C3/2. E3/2. |"
                      "A3/2. E3/2. C#3/2. E3/2. A3/2. E3/2. C#3/2. E3/2. | A3/12 -/4",
@@ -244,22 +260,28 @@ Song beyondTune()
 
 // F major, 132 bpm with a shuffle (rows of 7 and 5 ticks): a plucked
 // oom-pah bass, off-beat stabs and a staccato square tune that skips around
-// the chord. The tune twice, a legato middle, the tune again, a darker
-// second middle, a breakdown on the bass alone, the tune at full tilt and a
-// turnaround on C.
+// the chord. Two peaks: the tune twice, a legato middle from the low octave,
+// the tune again, a darker second middle that swells to the first peak, a
+// breakdown on the walking bass and the hats, the tune at full tilt for the
+// second and a turnaround on C.
 Song spaceTune()
 {
     Song s;
     s.title = "space debris";
     enum { DRUMS, BASS, LEAD, COMP };
     const int pan[kChannels] = {0x80, 0x88, 0xA0, 0x50};
-    Ins kickIns = s.add(kick("kick", 64, {58, 210, 0.012, 0.09, 0.4, 0}));
-    Ins snareIns = s.add(snare("snare", 64, {225, 0.4, 0.95, 0.15, 0x51a3u}));
+    Ins kickIns = s.add(kick("kick", 58, {58, 210, 0.012, 0.09, 0.4, 0}));
+    Ins snareIns = s.add(snare("snare", 54, {225, 0.4, 0.95, 0.15, 0x51a3u}));
     Ins hatIns = s.add(hat("hat", 48, 0.035, 0.1, 0x7711u));
     Ins openIns = s.add(hat("open hat", 34, 0.2, 0.1, 0x7712u));
-    Ins bassIns = s.add(shaped("pluck bass", 64, 64, squareHarm, 9, 8, 1.8));
-    Ins leadIns = s.add(shaped("square", 32, 64, squareHarm, 7, 10, 1.6));
-    Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 2.0));
+    Ins bassIns = s.add(shaped("bass pluck", 64, 50, squareHarm, 9, 8, 1.8));
+    // A plucked square whose edges soften while it holds, then sharpen again.
+    const Tone square = [](int k, double u) {
+        double cut = 8 - 5 * swell(u);
+        return k > 9 ? 0.0 : squareHarm(k) / (1 + (k / cut) * (k / cut));
+    };
+    Ins leadIns = s.add(evolving("lead square", 32, 50, 10, 1.6, 64, square, 0.5));
+    Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 1.5));
 
     // Soft releases keep the bounce from going choppy.
     Band b{{LEAD, leadIns, -1, 0x23, 0x30, 0x08},
@@ -285,23 +307,25 @@ Song spaceTune()
          oompah, stabs, 64},
         {"F Dm Bb C", tune1, beat, oompah, stabs, 64},
         {"F F Dm Dm Bb Bb C F", tune2, beat, oompah, stabs, 64},
-        {"Bb C Am Dm", "D3/6 C3/2 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | C3/6 B2/2 C3/4 E3/4 |"
+        // A legato middle from the low octave up.
+        {"Bb C Am Dm", "F2/4 Bb2/4 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | C2/4 E2/4 A2/4 C3/4 |"
                        "D3/8 -/4 A2/2. C3/2.",
-         beat, "x.-.x.-.f.-.x.-.", "x-..x-..x-..x-..", 64},
-        {"Gm C F F", "D3/4 Bb2/4 D3/4 G3/4 | E3/4 G3/4 Bb3/4 A3/2 G3/2 |"
-                     "F3/8 A3/2. G3/2. F3/2. C3/2. | F3/4 -/12",
+         "k.h...h.k.h...h. k.h...h.k.h.s.o. k.h...h.k.h...h. k.h...h.k.kks.ss", "x.-.x.-.f.-.x.-.",
+         "x-..x-..x-..x-..", 64},
+        {"Gm C F F", "G2/4 Bb2/4 D3/4 G3/4 | E3/4 G3/4 Bb3/4 A3/2 G3/2 |"
+                     "F3/8 A3/2. G3/2. F3/2. C3/2. | F2/4 -/12",
          beat, "x.-.x.-.f.-.x.-.", "x-..x-..x-..x-..", 64},
         {"Dm Am Bb F", "A3/6 G3/2 F3/4 E3/4 | E3/6 D3/2>2 C3/8 | D3/4 F3/4 Bb3/4 ~A3/4 | A3/8 -/8",
-         busy, "x.-.o.-.x.-.o.-.", stabs, 64},
+         busy, "x.-.o.-.x.-.o.-.", stabs, 72},
         {"Gm C Am Dm", "Bb3/6 A3/2 G3/4 F3/4 | E3/4 G3/4 C3/8 | C3/4 E3/4 A3/4 ~G3/4 | F3/8 D3/8",
-         busy, "x.-.o.-.x.-.o.-.", stabs, 64},
-        // The breakdown: the bass walks, the tune hums along far off.
-        {"Bb Am Gm C", "D3/16 | C3/16 | Bb2/8 ~D3/8 | E3/16", "....h.......h...",
-         "x.-.f.-.x.-.f.-.", "", 24},
+         busy, "x.-.o.-.x.-.o.-.", stabs, 72},
+        // The breakdown: the bass walks, the tune hums along over the hats.
+        {"Bb Am Gm C", "D3/8 F3/4 D3/4 | C3/8 A2/4 E3/4 | Bb2/8 ~D3/8 | E3/4 G3/4 C3/8",
+         "....h.......h.h.", "x.-.f.-.x.-.f.-.", "", 34},
         {"Bb Am Gm C7", "F3/8 E3/8 | D3/8 C3/8 | Bb2/4 D3/4 G3/4 F3/4 | E3/8 G3/8",
-         "k...h...k...h...", "x.-.f.-.o.-.f.-.", "", 30},
-        {"F Dm Bb C", tune1, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 64},
-        {"F F Dm Dm Bb Bb C F", tune2, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 64},
+         "k...h...k...h...", "x.-.f.-.o.-.f.-.", "", 52},
+        {"F Dm Bb C", tune1, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 78},
+        {"F F Dm Dm Bb Bb C F", tune2, busy, "x.-.f.-.o.-.f.o.", "x-x-x-x-x-x-x-x-", 78},
         {"Bb C Bb C", "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 | E3/2. G3/2. C3/4 D3/2. E3/2. G3/4 |"
                       "D3/2. F3/2. Bb3/4 A3/2. G3/2. F3/4 |"
                       "E3/2. F3/2. G3/2. A3/2. Bb3/2. A3/2. G3/4",
@@ -316,25 +340,32 @@ Song spaceTune()
     return s;
 }
 
-// C minor with a Phrygian Db, 112 bpm, half-time drums. A deep growling bass
-// carries it; a pad moves slowly, the lead slides and wavers and, in the
-// themes, echoes across the stereo. A pad-only opening that gathers drums,
-// two themes, a climb, a tom-rolling bridge, a breakdown on the pad and the
-// lead alone, the first theme again and a coda that sinks onto G.
+// C minor with a Phrygian Db, 112 bpm, half-time drums. A growling bass
+// carries it; a pad moves slowly, the lead leaps and wavers and, in the
+// themes, echoes across the stereo. The groove from the first bar, two
+// themes, a climb, a tom-rolling bridge, the first theme over heavier drums,
+// a breakdown on the pad, the lead and a pulse of kick, a build, both
+// themes an octave up at full weight, and a coda that sinks onto G.
 Song enigmaTune()
 {
     Song s;
     s.title = "enigma";
     enum { BASS, LEAD, DRUMS, COMP };
-    const int pan[kChannels] = {0x80, 0x58, 0x90, 0xB8};
-    Ins kickIns = s.add(kick("kick", 64, {38, 115, 0.05, 0.3, 0.05, 0.2}));
-    Ins snareIns = s.add(snare("snare", 54, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
+    const int pan[kChannels] = {0x80, 0x70, 0x88, 0x98};
+    Ins kickIns = s.add(kick("kick", 54, {38, 115, 0.05, 0.3, 0.05, 0.2}));
+    Ins snareIns = s.add(snare("snare", 46, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
     Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
     Ins tomIns = s.add(tom("tom", 54, 95));
-    Ins bassIns = s.add(sawBass("growl", 128, 48, true, 0.6));
-    Ins leadIns = s.add(pulseLead("lead", 32, 64, 0.46));
-    Ins echoIns = s.add(pulseLead("lead echo", 32, 34, 0.46));
-    Ins padIns = s.add(chorus("pad", 64, 40, triangleHarm, 9, 24));
+    // Bright enough that its harmonics carry it on a small speaker.
+    Ins bassIns = s.add(sawBass("bass growl", 64, 28, 1.0));
+    // A reedy pulse that narrows and darkens as it holds, then opens again.
+    const Tone reed = [](int k, double u) {
+        double cut = 10 - 6 * swell(u);
+        return k > 12 ? 0.0 : pulseHarm(k, 0.5 - 0.3 * swell(u)) / (1 + (k / cut) * (k / cut));
+    };
+    Ins leadIns = s.add(evolving("lead", 32, 54, 8, 1.3, 96, reed, 0.8));
+    Ins echoIns = s.add(evolving("echo", 32, 40, 8, 1.3, 96, reed, 0.8));
+    Ins padIns = s.add(chorus("pad", 64, 48, triangleHarm, 9, 24, 0.6));
 
     std::vector<Hit> drumKit = kit(kickIns, snareIns, 16, hatIns);
     // Toms high, mid and low for the fills.
@@ -350,33 +381,44 @@ Song enigmaTune()
            echoOr(s, LEAD, COMP, 4, echoIns,
                   [pad](Pattern &p, const Section &x) { melody(p, pad, x.comp); })};
 
-    const char *theme1 = "G2/8 ~Ab2/4 G2/4 | Eb3/12 D3/4 | Db3/8 C3/4 Ab2/4 | G2/16";
-    const char *theme2 = "C3/8 Eb3/4 C3/4 | Ab2/8 F2/4 Ab2/4 | B2/8 D3/4 F3/4 | Ab3/8 ~G3/8";
+    const char *theme1 = "C2/2 G2/2 C3/4 Eb3/4 D3/2 C3/2 | G2/8 -/2 G2/2 Ab2/2 Bb2/2 |"
+                         "C3/4 Db3/4 F3/6 Eb3/2 | C3/4 G2/4 -/8";
+    const char *theme2 = "Eb3/6 C3/2 Ab2/4 C3/4 | F3/4 Eb3/2 Db3/2 C3/8 |"
+                         "B2/2 D3/2 G3/4 F3/2 D3/2 B2/4 | G2/4 D3/4 B2/4 -/4";
+    const char *high1 = "C3/2 G3/2 Eb3/4 G3/4 F3/2 Eb3/2 | D3/8 -/2 G3/2 Ab3/2 Bb3/2 |"
+                        "Ab3/4 F3/4 Db3/6 F3/2 | Eb3/4 C3/4 G3/8";
+    const char *high2 = "C3/4 Eb3/2 Ab3/2 G3/4 Eb3/4 | F3/4 Ab3/2 G3/2 F3/8 |"
+                        "D3/2 F3/2 B3/4 Ab3/2 G3/2 F3/4 | D3/4 B2/4 G2/8";
     const char *groove = "k..h..k.s..h.kh. k..h..k.s..h..hh";
     const char *heavy = "k..h..k.s..h.kh. k..h..k.s..h..hh k..h..k.s..h.kh. k..k..k.s.t.m.l.";
+    const char *full = "k.hhk.k.s.hh.kh. k.hhk.k.s.hhk.hh k.hhk.k.s.hh.kh. k.k.k.k.s.t.m.l.";
     const char *walk = "x..x..o.x..x.f.o";
+    const char *drive = "x.ox.oxox.ox.oxo";
     std::vector<Section> secs = {
-        {"Cm Db Cm G", "", "", "x.........x.....", "Eb2/16 | F2/16 | Eb2/16 | D2/16", 64},
-        {"Cm Db Cm G", "-/48 | B1/8 D2/8",
-         "k.......h....... k.......h....... k.......h....... k.....k.s...g.gg",
-         "x.........x.....", "Eb2/16 | F2/16 | G2/16 | F2/8 D2/8", 64},
-        {"Cm Cm Db Cm", theme1, groove, walk, "echo", 64},
-        {"Ab Fm G G", theme2, groove, walk, "echo", 64},
-        {"Cm Fm Ab G", "C3/4 Eb3/4 G3/8 | Ab3/8 G3/4 F3/4 | Eb3/6 D3/2 Eb3/4 F3/4 | G3/12 -/4",
+        // The kick, the bass and the pad from the first bar; the lead's pickup.
+        {"Cm Db Cm G", "-/56 | G2/4 B2/4",
+         "k..h..k...h..kh. k..h..k...h...hh k..h..k.s..h.kh. k..h..k.s..h.rrr", walk,
+         "Eb2/16 | F2/16 | Eb2/16 | D2/16", 64},
+        {"Cm Cm Db Cm", theme1, groove, walk, "echo", 70},
+        {"Ab Fm G G", theme2, groove, walk, "echo", 70},
+        {"Cm Fm Ab G", "G3/4 Eb3/2 G3/2 C3/4 G3/4 | Ab3/6 G3/2 F3/4 C3/4 |"
+                       "Eb3/4 F3/2 G3/2 Ab3/4 C3/4 | B2/4 D3/4 G3/8",
          heavy, walk, "G2/16 | Ab2/8 C3/8 | Eb2/16 | D2/8 B1/8", 64},
-        {"Fm Db Eb G", "Ab3/8 ~G3/4 F3/4 | F3/8 Db3/4 C3/4 | Eb3/6 D3/2 C3/4 Bb2/4 | B2/16",
-         groove, walk, "Ab2/16 | F2/16 | G2/16 | G2/8 F2/8", 64},
-        {"Db Db Cm G", "F3/8 Eb3/4 Db3/4 | C3/8 Ab2/8 | G2/12 -/4 | -/16",
+        {"Fm Db Eb G", "Ab3/8 ~G3/4 F3/4 | F3/6 Db3/2 Ab2/4 C3/4 | Eb3/6 D3/2 C3/4 Bb2/4 |"
+                       "B2/6 D3/2 G2/8",
          "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
-         "F2/16 | Ab2/8 F2/8 | Eb2/16 | D2/8 B1/4 -/4", 64},
-        // The breakdown: no drums, the pad and the lead a long way off.
-        {"Fm Cm Db G", "C3/16 | Eb3/12 ~D3/4 | Db3/16 | B2/16", "", "x...............",
-         "Ab2/16 | G2/16 | F2/16 | D2/16", 22},
-        {"Fm Cm Ab G", "F3/8 Eb3/8 | G3/16 | Ab3/8 ~G3/8 | D3/16", "k...............",
-         "x.......x.......", "C3/16 | Eb2/16 | Eb2/16 | D2/8 B1/8", 30},
-        {"Cm Cm Db Cm", theme1, heavy, "x..x..o.x..xo.oo", "echo", 64},
-        {"Ab Fm G G", theme2, heavy, "x..x..o.x..xo.oo", "echo", 64},
-        {"Cm Db Cm G", "C3/16 | Db3/8 C3/8 | G2/16 | -/16",
+         "Ab2/16 | F2/16 | G2/16 | G2/8 F2/8", 64},
+        {"Cm Cm Db Cm", theme1, heavy, drive, "echo", 68},
+        // The breakdown: the pad, the lead down low, a pulse of kick.
+        {"Fm Cm Db G", "C2/8 F2/8 | Eb2/4 G2/4 C3/8 | Db3/6 C3/2 Ab2/8 | G2/4 B2/4 D3/8",
+         "k.......h.......k.......h.......", "x.......x.......",
+         "Ab2/16 | G2/16 | F2/16 | D2/16", 36},
+        {"Fm Cm Ab G", "F3/8 Eb3/8 | G3/12 -/4 | Ab3/8 ~G3/8 | D3/4 F3/4 B3/8",
+         "k.......h....... k.......h....... k...h...k...h... k.s.k.s.s.s.rrrr",
+         "x.......x.......", "C3/16 | Eb2/16 | Eb2/16 | D2/8 B1/8", 56},
+        {"Cm Cm Db Cm", high1, full, drive, "Eb2/16 | G2/16 | F2/16 | G2/16", 75},
+        {"Ab Fm G G", high2, full, drive, "Eb2/16 | F2/16 | D2/16 | B1/16", 75},
+        {"Cm Db Cm G", "C3/8 Eb3/8 | Db3/6 C3/2 Ab2/8 | G2/4 Eb2/4 C2/8 | -/4 G2/4 B2/8",
          "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
          "Eb2/16 | F2/16 | Eb2/16 | D2/8 B1/8", 64},
     };
@@ -387,30 +429,38 @@ Song enigmaTune()
 
 // B minor, 180 bpm, all chip: a square lead in quick runs over fast
 // arpeggios, a bouncing square bass and console drums. A rondo: the theme,
-// a second theme, the theme echoing, a middle in D major, a breakdown on the
-// lead and its echo, a build, the theme over sixteenth-note arpeggios, a
-// climax, the second theme again and a break that rolls into the top.
+// a second theme, the theme echoing, a middle in D major that dips into the
+// low octave, a breakdown on the lead and its echo, a build, the theme over
+// sixteenth-note arpeggios for the climax, then winding down through the
+// second theme to a break that rolls into the top.
 Song stardustTune()
 {
     Song s;
     s.title = "stardust";
     enum { LEAD, COMP, BASS, DRUMS };
-    const int pan[kChannels] = {0x38, 0xC8, 0x78, 0x88};
-    Ins kickIns = s.add(chipKick("chip kick", 64));
+    const int pan[kChannels] = {0x60, 0xA0, 0x78, 0x88};
+    Ins kickIns = s.add(chipKick("kick chip", 56));
     Ins snareIns = s.add(chipNoise("chip snare", 50, 0.14, 3, 0x5eedu));
     Ins hatIns = s.add(chipNoise("chip hat", 30, 0.03, 1, 0x4a75u));
     Ins openIns = s.add(chipNoise("chip open hat", 26, 0.16, 1, 0x0be7u));
-    Ins bassIns = s.add(shaped("square bass", 64, 60, squareHarm, 11, 8, 1.5));
-    Ins leadIns = s.add(shaped("square lead", 32, 58, squareHarm, 9, 6, 1.4));
-    Ins echoIns = s.add(shaped("lead echo", 32, 24, squareHarm, 5, 10, 1.6));
+    Ins bassIns = s.add(shaped("bass square", 64, 35, squareHarm, 11, 8, 1.5));
+    // The console's duty sweep: a bright square, narrowing and dulling, back
+    // to square.
+    const Tone duty = [](int k, double u) {
+        double cut = 14 - 12 * swell(u);
+        return k > 13 ? 0.0 : pulseHarm(k, 0.5 - 0.1 * swell(u)) / (1 + (k / cut) * (k / cut));
+    };
+    Ins leadIns = s.add(evolving("lead square", 32, 62, 6, 1.1, 64, duty, 0.6));
+    Ins echoIns = s.add(evolving("echo square", 32, 24, 6, 1.1, 64, duty, 0.6));
     Ins arpIns = s.add(shaped("arp", 16, 26, squareHarm, 6, 4, 1.3));
+    Ins loudArpIns = s.add(shaped("arp loud", 16, 40, squareHarm, 6, 4, 1.3));
 
     Band b{{LEAD, leadIns, -1, 0x53},
            {BASS, bassIns},
            DRUMS,
            kit(kickIns, snareIns, 18, hatIns, openIns),
            "F#1",
-           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "B-1"))};
+           echoOr(s, LEAD, COMP, 3, echoIns, arpsOn({COMP, arpIns}, "B-1", loudArpIns))};
 
     const char *theme1 = "F#3/2 B2 D3 F#3 B3/4 A3/2 F#3/2 | G3/2 D3 B2 D3 G3/4 F#3/2 E3/2 |"
                          "F#3/2 D3 A2 D3 F#3/4 E3/2 D3/2 | E3/2 C#3 A2 C#3 E3/4 A3/4";
@@ -422,7 +472,7 @@ Song stardustTune()
     const char *bounce = "x.o.x.o.x.o.x.o.";
     const char *groove = "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh";
     const char *drive = "k.h.s.h.k.h.s.hh k.h.s.h.k.hks.hh k.h.s.h.k.h.s.hh k.h.s.h.k.s.ssrr";
-    const char *climax = "k.o.s.h.k.o.s.hh k.o.s.h.k.oks.hh k.o.s.h.k.o.s.hh k.s.k.s.kss.rrrr";
+    const char *climax = "k.ohs.hok.ohs.hh k.ohs.hok.oks.hh k.ohs.hok.ohs.hh k.s.k.s.kss.rrrr";
     std::vector<Section> secs = {
         {"Bm G D A", "", "k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.h.h.k.h.h.h. k.h.s.h.k.s.srrr",
          bounce, "x...............", 64},
@@ -433,25 +483,26 @@ Song stardustTune()
          "x...o...x...o.o.", "x...x...x...x...", 64},
         {"Bm G D A", theme1, groove, "x.ox.ox.x.ox.oxo", "echo", 64},
         {"Bm G D F#", theme2, drive, "x.ox.ox.x.ox.oxo", "echo", 64},
-        // A middle in D major, the drums at half time.
-        {"D A Bm G", "F#3/8 A3/8 | E3/8 C#3/8 | D3/6 F#3/2 ~B3/8 | B3/4 A3/4 G3/8",
-         "k.......s....... k.......s.....h.", "x.......o.......", "x.x.x.x.x.x.x.x.", 64},
-        {"G D Em F#", "B3/8 A3/8 | F#3/8 D3/8 | G3/4 F#3/4 E3/2 D3/2>2 E3/4 | C#3/8 A#2/8",
+        // A middle in D major, the drums at half time, the lead down low and
+        // climbing back.
+        {"D A Bm G", "F#2/8 A2/8 | E2/8 C#2/8 | D2/6 F#2/2 ~B2/8 | B2/4 A2/4 G2/8",
+         "k.......s....... k.......s.....h.", "x.......o.......", "x.x.x.x.x.x.x.x.", 62},
+        {"G D Em F#", "B2/8 D3/8 | F#3/8 A3/8 | G3/4 F#3/4 E3/2 D3/2>2 E3/4 | C#3/8 A#2/8",
          "k.......s....... k.......s...s.ss", "x.......o.......", "x.x.x.x.x.x.x.x.", 64},
-        // The breakdown: the lead and its echo over a thin bass.
-        {"Bm G Em F#", "F#3/12 ~G3/4 | D3/16 | E3/8 G3/8 | F#3/16", "", "x...............",
-         "echo", 22},
-        {"Bm G Em F#", "B3/12 A3/4 | G3/8 D3/8 | E3/4 G3/4 B3/8 | A#3/16", "....h.......h...",
-         "x.......x.......", "echo", 28},
+        // The breakdown: the lead and its echo over a thin bass and a pulse.
+        {"Bm G Em F#", "F#3/12 ~G3/4 | D3/8 B2/4 D3/4 | E3/8 G3/8 | F#3/4 D3/4 C#3/8",
+         "k.......h.......", "x...............", "echo", 38},
+        {"Bm G Em F#", "B3/12 A3/4 | G3/8 D3/8 | E3/4 G3/4 B3/8 | A#3/8 F#3/8", "k...h...h...h...",
+         "x.......x.......", "echo", 44},
         {"Bm G A F#", "F#2/4 B2/4 D3/4 F#3/4 | G2/4 B2/4 D3/4 G3/4 | A2/4 C#3/4 E3/4 A3/4 |"
                       "A#2/2 C#3 F#3 A#3 C#3 F#3 A#3 ~B3/2",
          "k...k...k...k... k...k...k...k... k.k.k.k.k.k.k.k. k.s.k.s.s.s.rrrr",
-         "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 64},
-        {"Bm G D A", theme1, climax, bounce, "x.x.x.x.x.x.x.x.", 64},
-        {"Bm G D F#", theme2, climax, bounce, "x.x.x.x.x.x.x.x.", 64},
+         "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", 56},
+        {"Bm G D A", theme1, climax, bounce, "x.x.x.x.x.x.x.x.", 80},
+        {"Bm G D F#", theme2, climax, bounce, "x.x.x.x.x.x.x.x.", 80},
         {"G A Bm Bm", "B3/4 A3/4 G3/4 F#3/2 G3/2 | A3/4 G3/4 F#3/4 E3/2 C#3/2 |"
                       "D3/2 F#3 B3/4 A3/2 F#3 D3 B2 | B2/12 -/4",
-         climax, bounce, "x.x.x.x.x.x.x.x.", 64},
+         climax, bounce, "x.x.x.x.x.x.x.x.", 80},
         {"Bm G Em F#", "-/48 | F#2/2. A#2/2. C#3/2. E3/2. F#3/2. E3/2. C#3/2. A#2/2.",
          "k.......k....... k.......k....... k...k...k...k... k.k.k.k.s.s.rrr.", bounce,
          "x...............", 64},
@@ -467,19 +518,25 @@ Song stardustTune()
 // level (five) or a lost game (two), so the first two bars are a phrase of
 // their own: a rise to the fourth and down onto the tonic by 3.6 s, held to
 // the end of bar two, and the tonic chord still ringing where the show cuts
-// it. Then a gentle song: two phrases, a quieter middle and a last phrase
-// turning on B-flat back to the top.
+// it. Then a gentle song: two phrases, a quieter middle down low and, the
+// fullest of all, a last phrase that climbs to the top of the flute and
+// turns on B-flat back to the start.
 Song elysiumTune()
 {
     Song s;
     s.title = "elysium";
     enum { LEAD, COMP, BASS, DRUMS };
-    const int pan[kChannels] = {0x68, 0xA0, 0x80, 0x90};
-    Ins kickIns = s.add(kick("soft kick", 40, {52, 95, 0.04, 0.22, 0, 0}));
+    const int pan[kChannels] = {0x70, 0x98, 0x80, 0x88};
+    Ins kickIns = s.add(kick("kick soft", 40, {52, 95, 0.04, 0.22, 0, 0}));
     Ins brushIns = s.add(brush("brush", 34, 0.3, 0xb705u));
     Ins hatIns = s.add(hat("soft hat", 26, 0.09, 0.2, 0x5afeu));
-    Ins bassIns = s.add(shaped("round bass", 64, 50, triangleHarm, 9, 6, 0.3));
-    Ins fluteIns = s.add(shaped("flute", 32, 56, fluteHarm, 3, 10, 0.0));
+    Ins bassIns = s.add(shaped("bass round", 64, 50, triangleHarm, 9, 6, 0.3));
+    // A flute that breathes: its upper partials come and go as it holds.
+    const Tone breath = [](int k, double u) {
+        const double base[4] = {1.0, 0.14, 0.05, 0.0}, more[4] = {0.0, 0.22, 0.15, 0.07};
+        return k > 4 ? 0.0 : base[k - 1] + more[k - 1] * swell(u);
+    };
+    Ins fluteIns = s.add(evolving("lead flute", 32, 52, 10, 0.0, 64, breath));
     Ins bellIns = s.add(bell("bell", 32, 36));
 
     const std::vector<int> shape = {0, 2, 3, 4, 5, 4, 3, 2};
@@ -500,15 +557,17 @@ Song elysiumTune()
          "k.......s....... k.......s....... k...h...s...h.h. k...h.......h...", "x.......f.......",
          "x.x.x.x.x.x.x.x.", 64},
         {"Eb Cm Ab Bb", "-/4 G2/4 Bb2/4 Eb3/4 | D3/8 C3/4 G2/4 | Ab2/6 Bb2/2 C3/4 Eb3/4 | D3/12 -/4",
-         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
+         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 60},
         {"Eb Gm Ab Bb", "G3/6 F3/2 Eb3/4 Bb2/4 | D3/8 Bb2/4 G2/4 | C3/6 Bb2/2>2 Ab2/4 C3/4 |"
                         "Bb2/12 -/4",
          brushes, "x.......f...x...", "x.x.x.x.x.x.x.x.", 64},
-        // The quiet middle: no drums, the bells slower.
-        {"Cm Gm Ab Eb", "Eb3/8 D3/4 C3/4 | D3/8 Bb2/8 | C3/4 Eb3/4 Ab3/8 | G3/12 -/4", "",
-         "x...............", "x...x...x...x...", 28},
-        {"Ab Bb Eb Bb", "Ab3/6 G3/2 F3/4 Eb3/4 | F3/8 D3/4 Bb2/4 | Eb3/8 G3/4 F3/4 | D3/8 F3/4 -/4",
-         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 64},
+        // The quiet middle: the flute down low, the bells slower, a hat.
+        {"Cm Gm Ab Eb", "C3/8 Bb2/4 G2/4 | D2/8 F2/4 Bb2/4 | C2/4 Eb2/4 Ab2/8 | G2/4 Bb2/4 Eb2/8",
+         "....h.......h...", "x.......x.......", "x...x...x...x...", 36},
+        // The last phrase rises to the top of the flute, over fuller bells.
+        {"Ab Bb Eb Bb", "Ab3/6 G3/2 F3/4 Eb3/4 | F3/4 Bb3/4 D3/4 Bb2/4 | Eb3/4 G3/4 Bb3/4 F3/4 |"
+                        "D3/8 F3/4 -/4",
+         brushes, "x.......f.......", "x.x.x.x.x.x.x.x.", 78},
     };
     arrange(s, b, secs, 100, pan, LEAD);
     fitLoop(s);

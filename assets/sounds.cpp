@@ -95,6 +95,10 @@ std::vector<double> fill()
         double env = 0.65 + 0.35 * std::exp(-since / 0.02) * std::fmin(1.0, since / 0.002);
         if (k == nsteps - 1)
             env *= std::exp(-since / 0.09);
+        // It swells over its first notes, which leaves room for the pop of a
+        // henchman caught on the same line.
+        double swell = std::fmin(1.0, t / 0.2);
+        env *= 0.1 + 0.9 * swell * swell;
         double sq = std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 14;
         double sweepF = 300 * std::pow(2.0, 2.2 * std::fmin(t / (stepLen * nsteps), 1.0));
         double after = std::fmax(0.0, t - stepLen * nsteps);
@@ -107,37 +111,53 @@ std::vector<double> fill()
     return x;
 }
 
-// A henchman bursting: a falling "bloop" inside a puff of noise.
+// A henchman bursting, and the only sound of a lost life: a bright "pip"
+// falling from 2.6 kHz towards 900 Hz, where the music leaves room for it,
+// over a crack of noise and a small thump underneath.
 std::vector<double> pop()
 {
     std::vector<double> x;
     snd::Rng rng(0x9095u);
-    double ph = 0, lp = 0;
+    double ph = 0, thumpPh = 0, y1 = 0, y2 = 0;
+    // A two-pole resonance at 2.8 kHz shapes the crack.
+    const double r = 0.93, theta = 2 * kPi * 2800 / kRate;
     for (int i = 0; i < int(0.2 * kRate); ++i) {
         double t = i / kRate;
-        double f = 110 + 800 * std::exp(-t / 0.025);
-        lp += 0.35 * (rng.uni() - lp);
-        x.push_back(std::sin(ph) * std::exp(-t / 0.05) + 0.9 * lp * std::exp(-t / 0.025));
+        double f = 900 + 1700 * std::exp(-t / 0.03);
+        // Held for its first 35 ms: loud in its band for its peak.
+        double env = t < 0.035 ? 1.0 : std::exp(-(t - 0.035) / 0.035);
+        double pip = (std::sin(ph) + 0.3 * std::sin(2 * ph)) * env;
+        double y = rng.uni() + 2 * r * std::cos(theta) * y1 - r * r * y2;
+        y2 = y1;
+        y1 = y;
+        double crack = 0.1 * y * std::exp(-t / 0.012);
+        double thump = 0.3 * std::sin(thumpPh) * std::exp(-t / 0.035);
+        x.push_back(pip + crack + thump);
         ph += 2 * kPi * f / kRate;
+        thumpPh += 2 * kPi * (80 + 160 * std::exp(-t / 0.02)) / kRate;
     }
-    fadeEnds(x, 1, 15);
+    fadeEnds(x, 1, 25);
     return x;
 }
 
-// The boss letting a henchman go: a quick rising warble. It comes every few
-// seconds of play, so it stays short and sits under the other effects.
+// The boss letting a henchman go: a quick rising zip with a fast flutter,
+// above every lead's highest note and never still, so it cannot pass for
+// one. It comes every few seconds of play, so it stays short and sits under
+// the other effects.
 std::vector<double> whirly()
 {
     std::vector<double> x;
     const double len = 0.35;
-    double ph = 0, lfo = 0;
+    double ph = 0;
     for (int i = 0; i < int(len * kRate); ++i) {
         double t = i / kRate;
-        double base = 420 * std::pow(2.0, t / len);
-        double f = base * (1 + 0.25 * std::sin(lfo));
-        x.push_back(std::sin(ph) + std::sin(3 * ph) / 9 + 0.2 * std::sin(2 * ph));
+        double f = 1250 * std::pow(2.0, 1.9 * t / len);
+        double flutter = 0.65 + 0.35 * std::cos(2 * kPi * 22 * t);
+        // Loudest as it sets off, fading as it climbs: out of the way of a
+        // fill, which swells from the same frame.
+        double fade = std::exp(-t / 0.2);
+        x.push_back((std::sin(ph) + 0.25 * std::sin(2 * ph)) * flutter * fade);
         ph += 2 * kPi * f / kRate;
-        lfo += 2 * kPi * (14 + 16 * t / len) / kRate;
     }
     fadeEnds(x, 15, 90);
     return x;
