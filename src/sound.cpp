@@ -175,7 +175,7 @@ static void loadAndLoop(const char *file)
 
 void PlayIntroMusic()
 {
-    loadAndLoop(musicFiles[0]);
+    loadAndLoop(musicFiles[MUSIC_TITLE]);
     if (!Music) {
         std::puts("Couldn't load intro music");
         std::printf("%s", SDL_GetError());
@@ -185,12 +185,12 @@ void PlayIntroMusic()
 
 void PlayGameMusic()
 {
-    loadAndLoop(musicFiles[rand() % 4 + 1]);
+    loadAndLoop(musicFiles[MUSIC_FIRST_PLAY + rand() % NUM_PLAY_MUSIC]);
 }
 
 void PlayGameOverMusic()
 {
-    loadAndLoop(musicFiles[5]);
+    loadAndLoop(musicFiles[MUSIC_LEVEL_OVER]);
 }
 
 static void playEffect(int index)

@@ -254,8 +254,8 @@ struct Tour {
 Tour musicTour(int levelsWon);
 
 // The tunes by their parts in the game.
-inline const char *const introTune = musicFiles[0];
-inline const char *const calmTune = musicFiles[5];
+inline const char *const introTune = musicFiles[MUSIC_TITLE];
+inline const char *const calmTune = musicFiles[MUSIC_LEVEL_OVER];
 
 // Each run of equal states in a tour, and the tune the last frame of that
 // run had asked for.

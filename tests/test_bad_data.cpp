@@ -53,8 +53,10 @@ std::vector<BadCase> allCases()
         if (d == ONE_PIXEL)
             continue;
         // Two levels: a game tune, the level-over tune and a new game tune.
-        for (int i = 0; i < NUM_MUSIC; i++)
-            cases.push_back({musicFiles[i], d, 0, 2, i >= 1 && i <= 4 ? i : -1});
+        for (int i = 0; i < NUM_MUSIC; i++) {
+            const bool playTune = i >= MUSIC_FIRST_PLAY && i < MUSIC_FIRST_PLAY + NUM_PLAY_MUSIC;
+            cases.push_back({musicFiles[i], d, 0, 2, playTune ? i : -1});
+        }
         for (const char *f : soundFiles)
             cases.push_back({f, d, 0, 1, -1});
     }
@@ -144,7 +146,7 @@ TEST_P(BadData, FailsCleanlyOrPlaysOn)
         if (s == STATE_MENU && before != STATE_MENU && !leaving)
             keyAt(int(flips), SDLK_LCTRL, true);        // start a game
         if ((s == STATE_NEW_GAME || s == STATE_LEVEL_OVER) && before != s && c.tune >= 0)
-            feedRand({c.tune - 1});                     // the next level's tune
+            feedRand({c.tune - MUSIC_FIRST_PLAY});      // the next level's tune
         if (s == STATE_LEVEL_START && before != s)
             levelsSeen++;
         if (s == STATE_PLAYING) {
