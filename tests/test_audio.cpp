@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -83,6 +84,7 @@ std::string modFile()
 using harness::calmTune;
 using harness::introTune;
 
+
 class Audio : public harness::SoundTest {
 protected:
     // Opens the device and loads the effects from the current directory.
@@ -144,15 +146,23 @@ TEST_F(Audio, TuneFilesGoodAndBad)
         const char *name;
         bool present;
         std::string bytes;
+        bool reachesMixer;
         bool plays;
     };
     const std::string mod = modFile();
     const Content contents[] = {
-        {"a good module", true, mod, true},
-        {"missing", false, "", false},
-        // No empty file here: SDL_mixer 1.2 itself loses a reader on one.
-        {"not a module", true, "this is not a tracker module at all\n", false},
-        {"cut after its header", true, mod.substr(0, 600), false},
+        {"a good module", true, mod, true, true},
+        {"missing", false, "", true, false},
+        {"not a module", true, "this is not a tracker module at all\n", true, false},
+        {"cut after its header", true, mod.substr(0, 600), true, false},
+        // The mixer would leave its stream open on these, or hand them to
+        // a player of another kind of sound.
+        {"empty", true, "", false, false},
+        {"its first eleven bytes", true, mod.substr(0, 11), false, false},
+        {"a MIDI file", true, std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14), false, false},
+        {"a WAV file", true, wavFile(100), false, false},
+        {"an Ogg stream", true, "OggS" + std::string(60, '\0'), false, false},
+        {"an MP3 file", true, "ID3\4" + std::string(60, '\0'), false, false},
     };
     struct Player {
         const char *name;
@@ -177,13 +187,15 @@ TEST_F(Audio, TuneFilesGoodAndBad)
             if (p.draw >= 0)
                 harness::feedRand({p.draw});
             harness::musicLoads.clear();
+            const int descriptors = harness::openDescriptors();
 
             testing::internal::CaptureStdout();
             p.play();
             const std::string error = SDL_GetError();
             const std::string out = testing::internal::GetCapturedStdout();
 
-            EXPECT_EQ(harness::musicLoads, std::vector<std::string>{p.file});
+            EXPECT_EQ(harness::musicLoads,
+                      c.reachesMixer ? std::vector<std::string>{p.file} : std::vector<std::string>{});
             if (c.plays) {
                 EXPECT_NE(Music, nullptr);
                 EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -202,6 +214,7 @@ TEST_F(Audio, TuneFilesGoodAndBad)
             StopMusic();
             EXPECT_EQ(Music, nullptr);
             EXPECT_EQ(Mix_PlayingMusic(), 0);
+            EXPECT_EQ(harness::openDescriptors(), descriptors) << "descriptors open before and after";
         }
     }
 }

@@ -21,10 +21,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -177,19 +173,7 @@ TEST_P(BadData, FailsCleanlyOrPlaysOn)
         }
         before = s;
     };
-#if defined(__SANITIZE_ADDRESS__)
-    // SDL_mixer 1.2.12's Mix_LoadMUS leaves its file stream open (64 bytes)
-    // when it cannot read a tune's first four bytes: a library leak that an
-    // empty tune sets off at every load.
-    const bool libraryLeaks = c.damage == EMPTY && c.file.rfind(".mod") == c.file.size() - 4;
-    if (libraryLeaks)
-        __lsan_disable();
-#endif
     const int result = runProgram(8000);
-#if defined(__SANITIZE_ADDRESS__)
-    if (libraryLeaks)
-        __lsan_enable();
-#endif
     onFlip = nullptr;
     if (result != 0)
         close();    // start-up stopped half-way and left SDL open
