@@ -243,3 +243,34 @@ inline const char *TuneRefusal(const char *path)
         return "not a tracker module";
     return nullptr;
 }
+
+// ---- Pictures (BMP) -------------------------------------------------------------------
+
+// Whether the BMP picture on `file` has no more pixels than `maxPixels`, read
+// from its header before the loader allocates and reads them all; the
+// stream is left where it was. A header that cannot be read is left to the
+// loader to refuse.
+inline bool PictureSizeUsable(SDL_RWops *file, std::int64_t maxPixels)
+{
+    if (!file)
+        return true;
+    const int start = SDL_RWtell(file);
+    Uint8 head[26];
+    const bool read = SDL_RWread(file, head, sizeof head, 1) == 1;
+    SDL_RWseek(file, start, RW_SEEK_SET);
+    if (!read || head[0] != 'B' || head[1] != 'M')
+        return true;
+    std::int64_t w, h;
+    if (LittleEndian32(head + 14) == 12) {     // the old OS/2 header: 16-bit sides
+        w = LittleEndian16(head + 18);
+        h = LittleEndian16(head + 20);
+    } else {
+        w = std::int32_t(LittleEndian32(head + 18));
+        h = std::int32_t(LittleEndian32(head + 22));
+    }
+    if (w < 0)
+        w = -w;
+    if (h < 0)
+        h = -h;     // stored top-down
+    return w * h <= maxPixels;
+}

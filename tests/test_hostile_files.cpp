@@ -329,6 +329,55 @@ TEST_F(HostilePictures, SizesNoBlitCanHandleLoadAsNothing)
     }
 }
 
+// Pictures of more pixels than the game can use: the 24-bit files are
+// sparse, all their rows there, so that only the size can turn one away.
+TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
+{
+    harness::openDisplay();
+    harness::DataDir data;
+    struct Case {
+        const char *name;
+        int w, h;
+        bool os2;       // the old 12-byte header, 16-bit sides
+        bool loads;
+    };
+    const Case cases[] = {
+        {"320 x 16383: the screen's width, the tallest side", SCREEN_W, MAX_PICTURE_SIDE, false, true},
+        {"16383 x 320", MAX_PICTURE_SIDE, SCREEN_W, false, true},
+        {"321 x 16383", SCREEN_W + 1, MAX_PICTURE_SIDE, false, false},
+        {"5000 x 5000", 5000, 5000, false, false},
+        {"16383 x 16383", MAX_PICTURE_SIDE, MAX_PICTURE_SIDE, false, false},
+        {"16383 x -16383, stored top-down", MAX_PICTURE_SIDE, -MAX_PICTURE_SIDE, false, false},
+        {"OS/2 header, 65535 x 65535", 65535, 65535, true, false},
+        {"OS/2 header, 64 x 2", 64, 2, true, true},
+    };
+    const fs::path file = fs::path(data.path()) / "crafted.bmp";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = bmp(c.w, c.h, 0, 0, 0, 0);
+        if (c.os2) {
+            // BITMAPCOREHEADER: size 12, 16-bit width and height, planes, depth.
+            std::string core;
+            put32(core, 12);
+            put16(core, unsigned(c.w));
+            put16(core, unsigned(c.h));
+            put16(core, 1);
+            put16(core, 24);
+            bytes = bytes.substr(0, 14) + core;
+            bytes[10] = char(26);   // the pixels follow the two headers
+        }
+        data.write("crafted.bmp", bytes);
+        const std::uintmax_t rowBytes = (std::uintmax_t(c.w) * 3 + 3) / 4 * 4;
+        fs::resize_file(file, bytes.size() + rowBytes * std::uintmax_t(c.h < 0 ? -c.h : c.h));
+        SDL_Surface *loaded = Load(file.c_str());
+        EXPECT_EQ(loaded != nullptr, c.loads);
+        if (loaded) {
+            EXPECT_EQ(loaded->w, c.w);
+        }
+        SDL_FreeSurface(loaded);
+    }
+}
+
 TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenGivesWayToThePlainOne)
 {
     harness::openDisplay();
