@@ -33,6 +33,17 @@ void QuitBeforeExit()
     SDL_Quit();
 }
 
+void StopAudio()
+{
+    // Xlib ends the program with exit(1) when the X server goes away, past
+    // CleanUp: the audio thread, left running, would call into libraries
+    // that the exit is unloading. Only the audio: the display is gone.
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr))
+        Mix_CloseAudio();
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 int InitSound()
 {
     SDL_Init(SDL_INIT_AUDIO);
