@@ -13,7 +13,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "title-tune") == 0) {
-        std::printf("%s\n", musicFiles[0]);
+        std::printf("%s\n", musicFiles[MUSIC_TITLE]);
         return 0;
     }
     std::fprintf(stderr, "usage: game_facts font-order | title-tune\n");
