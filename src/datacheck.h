@@ -145,9 +145,9 @@ inline bool ClassicAdpcmUsable(int fd, const WaveChunks &wave)
 // channel count, and one for each doubling or halving of the rate (the
 // remainder is left unconverted). It has room for nine; more overwrite its
 // own step counter, and a rate of 0 doubles for ever.
+constexpr int CLASSIC_CONVERTER_STEPS = 9;
 inline int ClassicConverterSteps(Uint16 format, unsigned channels, Uint32 rate, Uint32 deviceRate)
 {
-    constexpr int tooMany = 10;
     int steps = format == AUDIO_U8 ? 2 : 0;
     if (channels == 1) {
         steps++;
@@ -159,7 +159,7 @@ inline int ClassicConverterSteps(Uint16 format, unsigned channels, Uint32 rate, 
         const Uint32 high = rate > deviceRate ? rate : deviceRate;
         // Doubled in 32 bits, as the library does.
         for (Uint32 low = rate > deviceRate ? deviceRate : rate; (low * 2) / 100 <= high / 100; low *= 2)
-            if (++steps >= tooMany)
+            if (++steps > CLASSIC_CONVERTER_STEPS)
                 break;
     }
     return steps;
@@ -198,7 +198,7 @@ inline bool EffectUsable(int fd, off_t size)
             return false;
         if (adpcm && !ClassicAdpcmUsable(fd, wave))
             return false;
-        if (ClassicConverterSteps(samples, channels, rate, Uint32(deviceRate)) >= 10)
+        if (ClassicConverterSteps(samples, channels, rate, Uint32(deviceRate)) > CLASSIC_CONVERTER_STEPS)
             return false;
     }
     // The mixer sizes its conversion buffer as an int: the decoded samples

@@ -4,6 +4,7 @@
 // not depend on the generated data.
 #include "harness.h"
 
+#include "datacheck.h"
 #include "sound.h"
 
 #include <cstdlib>
@@ -352,6 +353,43 @@ TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
         }
         harness::closeSound();
     }
+}
+
+// The effect check counts classic SDL's converter steps itself, since too
+// many make the library overwrite its own state. Wherever the count is within
+// the library's room, the library must build exactly that many.
+TEST_F(Audio, ClassicConverterStepsAreTheLibrarysOwn)
+{
+    if (harness::onSdl12Compat())
+        GTEST_SKIP() << "SDL2 converts in one step whatever the rates";
+    open();
+    int deviceRate = 0;
+    Mix_QuerySpec(&deviceRate, nullptr, nullptr);
+    const Uint32 rates[] = {1,     2,     99,    100,    150,    199,    200,     250,     1000,
+                            2756,  3000,  3999,  4000,   8000,   11025,  22049,   22050,   22099,
+                            22100, 44100, 48000, 192000, 705600, 1411199, 1411200, 2822400, 4000000000u};
+    int within = 0, beyond = 0;
+    for (Uint16 format : {Uint16(AUDIO_U8), Uint16(AUDIO_S16LSB)}) {
+        for (unsigned channels : {1u, 2u, 4u, 8u, 16u}) {
+            for (Uint32 rate : rates) {
+                SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(channels) + " channels, " +
+                             std::to_string(rate) + " Hz");
+                const int steps = ClassicConverterSteps(format, channels, rate, Uint32(deviceRate));
+                if (steps > CLASSIC_CONVERTER_STEPS) {
+                    beyond++;
+                    continue;
+                }
+                within++;
+                SDL_AudioCVT cvt;
+                std::memset(&cvt, 0, sizeof cvt);
+                ASSERT_GE(SDL_BuildAudioCVT(&cvt, format, Uint8(channels), int(rate), AUDIO_S16LSB, 2, deviceRate), 0);
+                EXPECT_EQ(cvt.filter_index, steps);
+            }
+        }
+    }
+    // Both sides of the room are tried.
+    EXPECT_GT(within, 0);
+    EXPECT_GT(beyond, 0);
 }
 
 }  // namespace
