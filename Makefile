@@ -58,18 +58,18 @@ asan: setup
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j$(JOBS)
 
 # Deeper and slower than `test`: the 200,000-frame soak, the tick wrap, the
-# broken-data runs and the hostile files, signals and environments under
-# AddressSanitizer and UBSan (the real program's runs included), then a
-# shorter soak and the in-process hostile cases under valgrind memcheck (any
-# error or definite leak fails).
+# broken-data runs, the tune files and the hostile files, tunes, signals and
+# environments under AddressSanitizer and UBSan (the real program's runs
+# included), then a shorter soak and the in-process hostile cases under
+# valgrind memcheck (any error or definite leak fails).
 SOAK_VALGRIND_FRAMES ?= 20000
 check-deep: build
 	@cmake -S . -B build-soak-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
 	@cmake --build build-soak-asan -j$(JOBS)
 	@cd build-soak-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-		ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData|Hostile'
+		ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData|Hostile|Audio.TuneFiles'
 	@# The soak alone in its process, so that it meets its stored digest.
-	@for tests in 'Soak.*' 'HostileEffects.*:HostilePictures.*:HostileFiles.*:HostileSignals.*'; do \
+	@for tests in 'Soak.*' 'HostileEffects.*:HostilePictures.*:HostileTunes.*:HostileFiles.*:HostileSignals.*:Audio.TuneFiles*'; do \
 		(cd $(BUILD) && UNVEIL_SOAK_FRAMES=$(SOAK_VALGRIND_FRAMES) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 		valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
 		--suppressions=$(CURDIR)/tests/valgrind.supp \

@@ -168,9 +168,14 @@ std::vector<double> whirly()
 bool writeSounds(const char *outDir)
 {
     const std::string dir = std::string(outDir) + "/";
-    // In the order of the game's table: the title, four play tunes, level over.
-    snd::Song (*const tunes[NUM_MUSIC])() = {snd::titleTune,  snd::beyondTune,   snd::spaceTune,
-                                              snd::enigmaTune, snd::stardustTune, snd::elysiumTune};
+    // Each tune in its part's place in the game's table.
+    snd::Song (*tunes[NUM_MUSIC])() = {};
+    tunes[MUSIC_TITLE] = snd::titleTune;
+    snd::Song (*const playTunes[NUM_PLAY_MUSIC])() = {snd::beyondTune, snd::spaceTune, snd::enigmaTune,
+                                                      snd::stardustTune};
+    for (int i = 0; i < NUM_PLAY_MUSIC; i++)
+        tunes[MUSIC_FIRST_PLAY + i] = playTunes[i];
+    tunes[MUSIC_LEVEL_OVER] = snd::elysiumTune;
     bool ok = true;
     for (int i = 0; i < NUM_MUSIC; i++) {
         snd::Song song = tunes[i]();

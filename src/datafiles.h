@@ -77,7 +77,13 @@ constexpr int NUM_LABELS = 3;
 constexpr int MIX_RATE = 22050;
 constexpr int MIX_CHUNK = 1024;
 
-// The title tune, the four play tunes, the level-over tune.
+// The tunes by their parts in the game: the title menu's; the play tunes,
+// one drawn at random for each level; the tune of the level-over show and of
+// game over.
+constexpr int MUSIC_TITLE = 0;
+constexpr int MUSIC_FIRST_PLAY = 1;
+constexpr int NUM_PLAY_MUSIC = 4;
+constexpr int MUSIC_LEVEL_OVER = 5;
 constexpr int NUM_MUSIC = 6;
 inline const char *const musicFiles[NUM_MUSIC] = {
     "sound/vusk_-_no-mercy.mod",

@@ -11,7 +11,11 @@
 #include "ticks.h"
 #include "update.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef UNVEIL_ENTRY
 #define UNVEIL_ENTRY main
@@ -40,6 +44,30 @@ static void CatchTermination()
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
             sigaction(sig, &action, nullptr);
     }
+}
+
+// Descriptors 0 to 2 open before anything else opens a file: started with
+// one closed (`game >&-`), the first file or socket opened would take its
+// number, and a message meant for standard output would be written into it;
+// into the X connection, it leaves SDL waiting for an answer for ever.
+static void OpenStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) < 0)
+            return;     // open takes the lowest free number: this one
+}
+
+// The process made safe before SDL starts: its standard descriptors open, a
+// message into a closed pipe a failed write rather than death by SIGPIPE,
+// the audio stopped however the process ends, the termination signals caught.
+static void PrepareProcess()
+{
+    OpenStandardDescriptors();
+    std::signal(SIGPIPE, SIG_IGN);
+    static bool audioStopsAtExit = false;   // once, though the tests start the loop again and again
+    if (!audioStopsAtExit)
+        audioStopsAtExit = std::atexit(StopAudio) == 0;
+    CatchTermination();
 }
 
 int Init()
@@ -91,7 +119,7 @@ int UNVEIL_ENTRY(int, char **)
     while (GameState != STATE_QUIT) {
         switch (GameState) {
         case STATE_INIT:
-            CatchTermination();
+            PrepareProcess();
             if (!Init()) {
                 QuitBeforeExit();
                 return -1;

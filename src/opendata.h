@@ -27,11 +27,10 @@ inline int OpenDataFile(const char *path, off_t *size = nullptr)
     return fd;
 }
 
-// The same file as a stream for SDL's loaders, which close it; null when the
-// file is missing or not a regular file.
-inline SDL_RWops *RWFromDataFile(const char *path)
+// A stream over an open descriptor, which it owns, for SDL's loaders, which
+// close it; null (and the descriptor closed) when none can be made.
+inline SDL_RWops *RWFromDescriptor(int fd)
 {
-    const int fd = OpenDataFile(path);
     if (fd < 0)
         return nullptr;
     FILE *file = fdopen(fd, "rb");
@@ -44,6 +43,10 @@ inline SDL_RWops *RWFromDataFile(const char *path)
         std::fclose(file);
     return rw;
 }
+
+// The data file at `path` as such a stream; null when the file is missing or
+// not a regular file.
+inline SDL_RWops *RWFromDataFile(const char *path) { return RWFromDescriptor(OpenDataFile(path)); }
 
 // True when something other than a regular file stands at `path`; a path
 // where nothing stands is left to the caller's loader to report.

@@ -2,7 +2,7 @@
 // bitmap font, the title screen with its scroller, and the game screens.
 #include "render.h"
 
-#include "opendata.h"
+#include "datacheck.h"
 #include "particle.h"
 #include "ticks.h"
 #include "update.h"
@@ -73,8 +73,13 @@ int InitVideo()
 
 SDL_Surface *Load(const char *path)
 {
+    SDL_RWops *file = RWFromDataFile(path);
+    if (!PictureSizeUsable(file, MAX_PICTURE_PIXELS)) {
+        SDL_RWclose(file);
+        return nullptr;
+    }
     // The loader closes the stream itself, and copes with a null one.
-    SDL_Surface *loaded = SDL_LoadBMP_RW(RWFromDataFile(path), 1);
+    SDL_Surface *loaded = SDL_LoadBMP_RW(file, 1);
     if (!loaded)
         return nullptr;
     // SDL 1.2 accepts a height of -2^31 and other sizes that no blit can

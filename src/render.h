@@ -9,6 +9,9 @@
 // The widest or tallest picture loaded: SDL 1.2 keeps a row's length in 16
 // bits, so 16383 pixels of 4 bytes are as far as it goes.
 constexpr int MAX_PICTURE_SIDE = 16383;
+// The most pixels a picture may have: a level picture the screen's width and
+// that tall. A larger one would only cost the memory and the time to read it.
+constexpr long MAX_PICTURE_PIXELS = long(SCREEN_W) * MAX_PICTURE_SIDE;
 
 extern SDL_Surface *Surf_Display;
 extern SDL_Surface *Surf_Reveal;

@@ -15,6 +15,8 @@ Mix_Chunk *LoadEffect(const char *path);
 void CleanUpSound();
 // Stops SDL when the program ends itself during start-up.
 void QuitBeforeExit();
+// Stops the audio device if it is open: run at exit, whatever ends the process.
+void StopAudio();
 void StopMusic();
 void PlayIntroMusic();
 void PlayGameMusic();

@@ -30,6 +30,7 @@ std::function<void()> onFlip;
 long randCalls = 0;
 std::vector<std::string> musicLoads;
 long effectsPlayed = 0;
+long effectLoads = 0;
 Mix_Chunk *effectLog[effectLogSize];
 Mix_Chunk *lastEffect = nullptr;
 static Mix_Chunk standIns[NUM_SOUNDS];
@@ -395,6 +396,7 @@ void reset(Uint32 clock)
     randCalls = 0;
     blits = 0;
     musicLoads.clear();
+    effectLoads = 0;
     effectsPlayed = 0;
     effectDigest = 0;
     lastEffect = nullptr;
@@ -487,6 +489,16 @@ std::string readFile(const std::filesystem::path &path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+int openDescriptors()
+{
+    int n = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        n++;
+    }
+    return n;
 }
 
 void put16(std::string &bytes, unsigned v)
@@ -684,6 +696,7 @@ int __real_SDL_PollEvent(SDL_Event *event);
 int __real_rand(void);
 int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int limitMs);
 Mix_Music *__real_Mix_LoadMUS(const char *file);
+Mix_Chunk *__real_Mix_LoadWAV_RW(SDL_RWops *src, int freesrc);
 int __real_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *from, SDL_Surface *dst, SDL_Rect *to);
 int __real_SDL_FillRect(SDL_Surface *dst, SDL_Rect *rect, Uint32 colour);
 SDL_bool __real_SDL_SetClipRect(SDL_Surface *surface, const SDL_Rect *rect);
@@ -779,6 +792,12 @@ Mix_Music *__wrap_Mix_LoadMUS(const char *file)
 {
     musicLoads.push_back(file ? file : "");
     return __real_Mix_LoadMUS(file);
+}
+
+Mix_Chunk *__wrap_Mix_LoadWAV_RW(SDL_RWops *src, int freesrc)
+{
+    effectLoads++;
+    return __real_Mix_LoadWAV_RW(src, freesrc);
 }
 
 int __wrap_rand(void)

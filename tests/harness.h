@@ -131,12 +131,17 @@ std::string describe();
 
 // ---- Music -----------------------------------------------------------------------
 // The file of every Mix_LoadMUS call since reset(), in order, whether or not
-// it loaded: the mixer cannot say which tune it holds.
+// it loaded: the mixer cannot say which tune it holds. A file the game turns
+// away before the mixer is not among them.
 extern std::vector<std::string> musicLoads;
+// Mix_LoadWAV_RW calls since reset(): the effect files that reached the mixer.
+extern long effectLoads;
 
 // ---- Files ------------------------------------------------------------------------
 // A whole file's bytes, or "" when it cannot be read.
 std::string readFile(const std::filesystem::path &path);
+// The descriptors this process has open.
+int openDescriptors();
 // The file of level picture n, from the game's own pattern.
 std::string levelPictureFile(int n);
 // Little-endian words, for the files the tests craft.
@@ -254,8 +259,8 @@ struct Tour {
 Tour musicTour(int levelsWon);
 
 // The tunes by their parts in the game.
-inline const char *const introTune = musicFiles[0];
-inline const char *const calmTune = musicFiles[5];
+inline const char *const introTune = musicFiles[MUSIC_TITLE];
+inline const char *const calmTune = musicFiles[MUSIC_LEVEL_OVER];
 
 // Each run of equal states in a tour, and the tune the last frame of that
 // run had asked for.

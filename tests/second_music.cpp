@@ -16,8 +16,8 @@ namespace {
 
 using harness::calmTune;
 using harness::introTune;
-const char *const beyond = musicFiles[1];
-const char *const enigma = musicFiles[3];
+const char *const beyond = musicFiles[MUSIC_FIRST_PLAY];
+const char *const enigma = musicFiles[MUSIC_FIRST_PLAY + 2];
 
 // Two games: the first wins two levels and is lost in the third, the second
 // is left with Escape. rand() is fed where a game tune may be drawn; at every

@@ -4,10 +4,12 @@
 // not depend on the generated data.
 #include "harness.h"
 
+#include "datacheck.h"
 #include "sound.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -83,6 +85,7 @@ std::string modFile()
 using harness::calmTune;
 using harness::introTune;
 
+
 class Audio : public harness::SoundTest {
 protected:
     // Opens the device and loads the effects from the current directory.
@@ -144,15 +147,23 @@ TEST_F(Audio, TuneFilesGoodAndBad)
         const char *name;
         bool present;
         std::string bytes;
+        bool reachesMixer;
         bool plays;
     };
     const std::string mod = modFile();
     const Content contents[] = {
-        {"a good module", true, mod, true},
-        {"missing", false, "", false},
-        // No empty file here: SDL_mixer 1.2 itself loses a reader on one.
-        {"not a module", true, "this is not a tracker module at all\n", false},
-        {"cut after its header", true, mod.substr(0, 600), false},
+        {"a good module", true, mod, true, true},
+        {"missing", false, "", true, false},
+        {"not a module", true, "this is not a tracker module at all\n", true, false},
+        {"cut after its header", true, mod.substr(0, 600), true, false},
+        // The mixer would leave its stream open on these, or hand them to
+        // a player of another kind of sound.
+        {"empty", true, "", false, false},
+        {"its first eleven bytes", true, mod.substr(0, 11), false, false},
+        {"a MIDI file", true, std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14), false, false},
+        {"a WAV file", true, wavFile(100), false, false},
+        {"an Ogg stream", true, "OggS" + std::string(60, '\0'), false, false},
+        {"an MP3 file", true, "ID3\4" + std::string(60, '\0'), false, false},
     };
     struct Player {
         const char *name;
@@ -177,13 +188,15 @@ TEST_F(Audio, TuneFilesGoodAndBad)
             if (p.draw >= 0)
                 harness::feedRand({p.draw});
             harness::musicLoads.clear();
+            const int descriptors = harness::openDescriptors();
 
             testing::internal::CaptureStdout();
             p.play();
             const std::string error = SDL_GetError();
             const std::string out = testing::internal::GetCapturedStdout();
 
-            EXPECT_EQ(harness::musicLoads, std::vector<std::string>{p.file});
+            EXPECT_EQ(harness::musicLoads,
+                      c.reachesMixer ? std::vector<std::string>{p.file} : std::vector<std::string>{});
             if (c.plays) {
                 EXPECT_NE(Music, nullptr);
                 EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -202,6 +215,7 @@ TEST_F(Audio, TuneFilesGoodAndBad)
             StopMusic();
             EXPECT_EQ(Music, nullptr);
             EXPECT_EQ(Mix_PlayingMusic(), 0);
+            EXPECT_EQ(harness::openDescriptors(), descriptors) << "descriptors open before and after";
         }
     }
 }
@@ -339,6 +353,43 @@ TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
         }
         harness::closeSound();
     }
+}
+
+// The effect check counts classic SDL's converter steps itself, since too
+// many make the library overwrite its own state. Wherever the count is within
+// the library's room, the library must build exactly that many.
+TEST_F(Audio, ClassicConverterStepsAreTheLibrarysOwn)
+{
+    if (harness::onSdl12Compat())
+        GTEST_SKIP() << "SDL2 converts in one step whatever the rates";
+    open();
+    int deviceRate = 0;
+    Mix_QuerySpec(&deviceRate, nullptr, nullptr);
+    const Uint32 rates[] = {1,     2,     99,    100,    150,    199,    200,     250,     1000,
+                            2756,  3000,  3999,  4000,   8000,   11025,  22049,   22050,   22099,
+                            22100, 44100, 48000, 192000, 705600, 1411199, 1411200, 2822400, 4000000000u};
+    int within = 0, beyond = 0;
+    for (Uint16 format : {Uint16(AUDIO_U8), Uint16(AUDIO_S16LSB)}) {
+        for (unsigned channels : {1u, 2u, 4u, 8u, 16u}) {
+            for (Uint32 rate : rates) {
+                SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(channels) + " channels, " +
+                             std::to_string(rate) + " Hz");
+                const int steps = ClassicConverterSteps(format, channels, rate, Uint32(deviceRate));
+                if (steps > CLASSIC_CONVERTER_STEPS) {
+                    beyond++;
+                    continue;
+                }
+                within++;
+                SDL_AudioCVT cvt;
+                std::memset(&cvt, 0, sizeof cvt);
+                ASSERT_GE(SDL_BuildAudioCVT(&cvt, format, Uint8(channels), int(rate), AUDIO_S16LSB, 2, deviceRate), 0);
+                EXPECT_EQ(cvt.filter_index, steps);
+            }
+        }
+    }
+    // Both sides of the room are tried.
+    EXPECT_GT(within, 0);
+    EXPECT_GT(beyond, 0);
 }
 
 }  // namespace

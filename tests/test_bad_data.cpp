@@ -21,10 +21,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,8 +49,10 @@ std::vector<BadCase> allCases()
         if (d == ONE_PIXEL)
             continue;
         // Two levels: a game tune, the level-over tune and a new game tune.
-        for (int i = 0; i < NUM_MUSIC; i++)
-            cases.push_back({musicFiles[i], d, 0, 2, i >= 1 && i <= 4 ? i : -1});
+        for (int i = 0; i < NUM_MUSIC; i++) {
+            const bool playTune = i >= MUSIC_FIRST_PLAY && i < MUSIC_FIRST_PLAY + NUM_PLAY_MUSIC;
+            cases.push_back({musicFiles[i], d, 0, 2, playTune ? i : -1});
+        }
         for (const char *f : soundFiles)
             cases.push_back({f, d, 0, 1, -1});
     }
@@ -144,7 +142,7 @@ TEST_P(BadData, FailsCleanlyOrPlaysOn)
         if (s == STATE_MENU && before != STATE_MENU && !leaving)
             keyAt(int(flips), SDLK_LCTRL, true);        // start a game
         if ((s == STATE_NEW_GAME || s == STATE_LEVEL_OVER) && before != s && c.tune >= 0)
-            feedRand({c.tune - 1});                     // the next level's tune
+            feedRand({c.tune - MUSIC_FIRST_PLAY});      // the next level's tune
         if (s == STATE_LEVEL_START && before != s)
             levelsSeen++;
         if (s == STATE_PLAYING) {
@@ -175,19 +173,7 @@ TEST_P(BadData, FailsCleanlyOrPlaysOn)
         }
         before = s;
     };
-#if defined(__SANITIZE_ADDRESS__)
-    // SDL_mixer 1.2.12's Mix_LoadMUS leaves its file stream open (64 bytes)
-    // when it cannot read a tune's first four bytes: a library leak that an
-    // empty tune sets off at every load.
-    const bool libraryLeaks = c.damage == EMPTY && c.file.rfind(".mod") == c.file.size() - 4;
-    if (libraryLeaks)
-        __lsan_disable();
-#endif
     const int result = runProgram(8000);
-#if defined(__SANITIZE_ADDRESS__)
-    if (libraryLeaks)
-        __lsan_enable();
-#endif
     onFlip = nullptr;
     if (result != 0)
         close();    // start-up stopped half-way and left SDL open

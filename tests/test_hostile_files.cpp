@@ -4,6 +4,7 @@
 // place of a data file. Each file is written by the test itself.
 #include "harness.h"
 
+#include "input.h"
 #include "main.h"
 #include "render.h"
 #include "sound.h"
@@ -167,7 +168,34 @@ protected:
 
 class HostileEffects : public Hostile {};
 
-TEST_F(HostileEffects, OnlyEffectsTheLoaderHandlesSafelyReachIt)
+// What becomes of an effect file on one SDL flavour: turned away before the
+// mixer, refused by the mixer's loader itself, or played.
+enum Fate { TURNED_AWAY, LOADER_REFUSES, PLAYS };
+const char *const fateName[] = {"turned away", "refused by the loader", "played"};
+
+// A PCM file whose data chunk declares `declared` bytes over `frames` frames.
+std::string declaredLength(std::uint32_t declared, int frames)
+{
+    std::string samples = pcm(1, 22050, 16, frames).substr(44);
+    std::string data = "data";
+    put32(data, declared);
+    return riffWave(fmtChunk(PCM, 1, 22050, 2, 16) + data + samples);
+}
+
+// WAVE_FORMAT_EXTENSIBLE around 16-bit stereo PCM.
+std::string extensible()
+{
+    std::string extra;
+    put16(extra, 22);           // extension size
+    put16(extra, 16);           // valid bits
+    put32(extra, 3);            // front left and right
+    put16(extra, PCM);          // the sub-format's GUID
+    for (int b : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+        extra += char(b);
+    return riffWave(fmtChunk(0xFFFE, 2, 22050, 4, 16, extra) + pcm(2, 22050, 16, 300).substr(36));
+}
+
+TEST_F(HostileEffects, OnlyWhatWouldHarmTheLoaderIsTurnedAway)
 {
     const std::string good = pcm(2, 22050, 16, 300);
     std::string noData = riffWave(fmtChunk(PCM, 1, 22050, 2, 16));
@@ -177,55 +205,82 @@ TEST_F(HostileEffects, OnlyEffectsTheLoaderHandlesSafelyReachIt)
     struct Case {
         const char *name;
         std::string bytes;
-        bool loads;
+        Fate classic, compat;
     };
     const Case cases[] = {
         // Sound files, for contrast.
-        {"16-bit stereo PCM", good, true},
+        {"16-bit stereo PCM", good, PLAYS, PLAYS},
         {"8-bit mono PCM, an odd number of frames, after a LIST chunk",
-         riffWave(chunk("LIST", "INFO") + pcm(1, 11025, 8, 301).substr(12)), true},
-        {"PCM at 4000 Hz", pcm(1, 4000, 16, 100), true},
-        {"PCM at 192000 Hz", pcm(2, 192000, 16, 1000), true},
-        {"IMA ADPCM", ima(256, 505), true},
-        {"MS ADPCM", msAdpcm(512, 500), true},
-        // What SDL 1.2's converter overruns the stack on, or divides by zero in.
-        {"no channels", riffWave(fmtChunk(PCM, 0, 22050, 0, 16) + chunk("data", "abcd")), false},
-        {"a rate of 0", pcm(1, 0, 16, 100), false},
-        {"a rate of 1 Hz, 8 bits", pcm(1, 1, 8, 100), false},
-        {"IMA ADPCM, block alignment 0", ima(0, 505), false},
-        {"MS ADPCM, block alignment 0", msAdpcm(0, 500), false},
-        // What it reads or writes out of bounds on.
-        {"no data chunk", noData, false},
-        {"data chunk longer than the file", longData, false},
-        {"IMA ADPCM, samples per block not whole groups of 8", ima(256, 10), false},
-        {"IMA ADPCM, more samples per block than its bytes hold", ima(256, 513), false},
-        {"MS ADPCM, no samples per block", msAdpcm(512, 0), false},
-        {"MS ADPCM, coefficients missing", msAdpcm(512, 500, 0, 0), false},
-        {"MS ADPCM, predictor beyond the seven", msAdpcm(512, 500, 200), false},
-        // Layouts out of range, or read differently by the two loaders.
-        {"three channels", pcm(3, 22050, 16, 100), false},
-        {"a rate of 3999 Hz", pcm(1, 3999, 16, 100), false},
-        {"a rate of 192001 Hz", pcm(1, 192001, 16, 100), false},
-        {"12-bit PCM", riffWave(fmtChunk(PCM, 1, 22050, 2, 12) + chunk("data", "abcdef")), false},
+         riffWave(chunk("LIST", "INFO") + pcm(1, 11025, 8, 301).substr(12)), PLAYS, PLAYS},
+        {"PCM at 4000 Hz", pcm(1, 4000, 16, 100), PLAYS, PLAYS},
+        {"PCM at 192000 Hz", pcm(2, 192000, 16, 1000), PLAYS, PLAYS},
+        {"IMA ADPCM", ima(256, 505), PLAYS, PLAYS},
+        {"MS ADPCM", msAdpcm(512, 500), PLAYS, PLAYS},
+        // Files the mixer plays well, whatever their oddities.
+        {"over 4 MiB", pcm(2, 22050, 16, (5 << 20) / 4), PLAYS, PLAYS},
+        {"PCM at 3000 Hz", pcm(1, 3000, 16, 100), PLAYS, PLAYS},
+        {"PCM at 3999 Hz", pcm(1, 3999, 16, 100), PLAYS, PLAYS},
+        {"PCM at 192001 Hz", pcm(1, 192001, 16, 100), PLAYS, PLAYS},
+        {"four channels", pcm(4, 22050, 16, 100), PLAYS, PLAYS},
+        {"8-bit mono at 200 Hz: nine steps of classic SDL's converter", pcm(1, 200, 8, 100), PLAYS, PLAYS},
         {"block alignment unlike the frame",
-         riffWave(fmtChunk(PCM, 2, 22050, 3, 16) + chunk("data", std::string(300, 'x'))), false},
-        {"A-law", riffWave(fmtChunk(A_LAW, 1, 8000, 1, 8) + chunk("data", std::string(300, 'x'))),
-         false},
-        {"fmt chunk cut short", riffWave(chunk("fmt ", std::string(14, '\1')) + chunk("data", "ab")),
-         false},
-        {"data before fmt", riffWave(chunk("data", "abcd") + fmtChunk(PCM, 1, 22050, 2, 16)), false},
-        {"an odd chunk before the samples", riffWave(oddList + good.substr(12)), false},
-        {"empty data chunk", riffWave(fmtChunk(PCM, 1, 22050, 2, 16) + chunk("data", "")), false},
-        {"RIFF but not WAVE", std::string("RIFF\4\0\0\0AVI ", 12), false},
+         riffWave(fmtChunk(PCM, 2, 22050, 3, 16) + chunk("data", std::string(300, 'x'))), PLAYS, LOADER_REFUSES},
+        {"WAVE_FORMAT_EXTENSIBLE", extensible(), LOADER_REFUSES, PLAYS},
+        {"A-law", riffWave(fmtChunk(A_LAW, 1, 8000, 1, 8) + chunk("data", std::string(300, 'x'))), LOADER_REFUSES,
+         PLAYS},
+        {"12-bit PCM", riffWave(fmtChunk(PCM, 1, 22050, 2, 12) + chunk("data", "abcdef")), LOADER_REFUSES,
+         LOADER_REFUSES},
+        {"empty data chunk", riffWave(fmtChunk(PCM, 1, 22050, 2, 16) + chunk("data", "")), LOADER_REFUSES, PLAYS},
+        // Classic SDL reads chunks back to back, SDL2 pads an odd one: past
+        // it, classic SDL finds no samples in the file.
+        {"an odd chunk before the samples", riffWave(oddList + good.substr(12)), TURNED_AWAY, PLAYS},
+        // Samples cut short: classic SDL allocates all it was promised (up
+        // to 4 GiB) only to refuse them; SDL2 plays what is there.
+        {"data chunk longer than the file", longData, TURNED_AWAY, PLAYS},
+        {"data length 0xFFFFFFFF", declaredLength(0xFFFFFFFF, 300), TURNED_AWAY, PLAYS},
+        // What classic SDL's converter overruns its steps on, or divides by
+        // zero in; SDL2 resamples anything above 0 Hz.
+        {"no channels", riffWave(fmtChunk(PCM, 0, 22050, 0, 16) + chunk("data", "abcd")), TURNED_AWAY,
+         TURNED_AWAY},
+        {"a rate of 0", pcm(1, 0, 16, 100), TURNED_AWAY, TURNED_AWAY},
+        {"a rate of 1 Hz, 8 bits", pcm(1, 1, 8, 100), TURNED_AWAY, PLAYS},
+        {"8-bit mono at 150 Hz: ten converter steps", pcm(1, 150, 8, 100), TURNED_AWAY, PLAYS},
+        // The mixer's conversion buffer, sized as an int, wraps round.
+        {"16 MiB of 8-bit mono at 250 Hz", pcm(1, 250, 8, 16 << 20), TURNED_AWAY, TURNED_AWAY},
+        // The mixer keeps whole frames with a mask that holds only for
+        // frames of a power of two bytes; others it copies past its buffer.
+        {"three channels", pcm(3, 22050, 16, 100), TURNED_AWAY, TURNED_AWAY},
+        // Classic SDL's ADPCM decoders divide by zero, or read or write out
+        // of bounds; SDL2's check the layout themselves.
+        {"IMA ADPCM, block alignment 0", ima(0, 505), TURNED_AWAY, LOADER_REFUSES},
+        {"MS ADPCM, block alignment 0", msAdpcm(0, 500), TURNED_AWAY, LOADER_REFUSES},
+        {"IMA ADPCM, samples per block not whole groups of 8", ima(256, 10), TURNED_AWAY, PLAYS},
+        {"IMA ADPCM, more samples per block than its bytes hold", ima(256, 513), TURNED_AWAY, LOADER_REFUSES},
+        {"MS ADPCM, no samples per block", msAdpcm(512, 0), TURNED_AWAY, PLAYS},
+        {"MS ADPCM, coefficients missing", msAdpcm(512, 500, 0, 0), TURNED_AWAY, LOADER_REFUSES},
+        {"MS ADPCM, predictor beyond the seven", msAdpcm(512, 500, 200), TURNED_AWAY, LOADER_REFUSES},
+        // No samples in the file, or no layout before them: classic SDL
+        // reads past the end.
+        {"no data chunk", noData, TURNED_AWAY, TURNED_AWAY},
+        {"data before fmt", riffWave(chunk("data", "abcd") + fmtChunk(PCM, 1, 22050, 2, 16)), TURNED_AWAY,
+         TURNED_AWAY},
+        {"fmt chunk cut short", riffWave(chunk("fmt ", std::string(14, '\1')) + chunk("data", "ab")), TURNED_AWAY,
+         TURNED_AWAY},
+        {"RIFF but not WAVE", std::string("RIFF\4\0\0\0AVI ", 12), TURNED_AWAY, TURNED_AWAY},
     };
+    const bool compat = harness::onSdl12Compat();
     const int slot = 2;     // sound/pop.wav
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        const Fate expected = compat ? c.compat : c.classic;
+        SCOPED_TRACE(std::string(c.name) + ", to be " + fateName[expected]);
         harness::DataDir data;
         data.write(soundFiles[slot], c.bytes);
         data.enter();
+        harness::reset();
         ASSERT_EQ(InitSound(), 1);
-        EXPECT_EQ(soundEffects[slot] != nullptr, c.loads);
+        EXPECT_EQ(harness::effectLoads, expected == TURNED_AWAY ? NUM_SOUNDS - 1 : NUM_SOUNDS)
+            << "effect files that reached the mixer";
+        EXPECT_EQ(soundEffects[slot] != nullptr, expected == PLAYS);
         for (int i = 0; i < NUM_SOUNDS; i++) {
             if (i != slot) {
                 EXPECT_NE(soundEffects[i], nullptr) << soundFiles[i] << " is untouched";
@@ -274,6 +329,55 @@ TEST_F(HostilePictures, SizesNoBlitCanHandleLoadAsNothing)
     }
 }
 
+// Pictures of more pixels than the game can use: the 24-bit files are
+// sparse, all their rows there, so that only the size can turn one away.
+TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
+{
+    harness::openDisplay();
+    harness::DataDir data;
+    struct Case {
+        const char *name;
+        int w, h;
+        bool os2;       // the old 12-byte header, 16-bit sides
+        bool loads;
+    };
+    const Case cases[] = {
+        {"320 x 16383: the screen's width, the tallest side", SCREEN_W, MAX_PICTURE_SIDE, false, true},
+        {"16383 x 320", MAX_PICTURE_SIDE, SCREEN_W, false, true},
+        {"321 x 16383", SCREEN_W + 1, MAX_PICTURE_SIDE, false, false},
+        {"5000 x 5000", 5000, 5000, false, false},
+        {"16383 x 16383", MAX_PICTURE_SIDE, MAX_PICTURE_SIDE, false, false},
+        {"16383 x -16383, stored top-down", MAX_PICTURE_SIDE, -MAX_PICTURE_SIDE, false, false},
+        {"OS/2 header, 65535 x 65535", 65535, 65535, true, false},
+        {"OS/2 header, 64 x 2", 64, 2, true, true},
+    };
+    const fs::path file = fs::path(data.path()) / "crafted.bmp";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = bmp(c.w, c.h, 0, 0, 0, 0);
+        if (c.os2) {
+            // BITMAPCOREHEADER: size 12, 16-bit width and height, planes, depth.
+            std::string core;
+            put32(core, 12);
+            put16(core, unsigned(c.w));
+            put16(core, unsigned(c.h));
+            put16(core, 1);
+            put16(core, 24);
+            bytes = bytes.substr(0, 14) + core;
+            bytes[10] = char(26);   // the pixels follow the two headers
+        }
+        data.write("crafted.bmp", bytes);
+        const std::uintmax_t rowBytes = (std::uintmax_t(c.w) * 3 + 3) / 4 * 4;
+        fs::resize_file(file, bytes.size() + rowBytes * std::uintmax_t(c.h < 0 ? -c.h : c.h));
+        SDL_Surface *loaded = Load(file.c_str());
+        EXPECT_EQ(loaded != nullptr, c.loads);
+        if (loaded) {
+            EXPECT_EQ(loaded->w, c.w);
+        }
+        SDL_FreeSurface(loaded);
+    }
+}
+
 TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenGivesWayToThePlainOne)
 {
     harness::openDisplay();
@@ -305,6 +409,94 @@ TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenGivesWayToThePlainOne)
         EXPECT_EQ(harness::surfacePixel(Surf_Background, 0, 0), c.used ? painted : plain);
         SDL_FreeSurface(Surf_Background);
         Surf_Background = nullptr;
+    }
+}
+
+// ---- Tunes ------------------------------------------------------------------------------
+
+class HostileTunes : public Hostile {};
+
+// A standard MIDI file: its header and one empty track.
+std::string midiFile()
+{
+    std::string s = "MThd";
+    for (int b : {0, 0, 0, 6, 0, 0, 0, 1, 0, 96})
+        s += char(b);
+    s += "MTrk";
+    for (int b : {0, 0, 0, 4, 0, 0xFF, 0x2F, 0})
+        s += char(b);
+    return s;
+}
+
+
+// Thirty games started from the menu and left with Escape, every tune file a
+// file the mixer must not be given: the title tune fails 31 times, a play
+// tune 30 times, and not one reaches the mixer, keeps a descriptor or writes
+// to standard error.
+TEST_F(HostileTunes, ThirtyGamesOverTunesThatAreNotModulesLoseNothing)
+{
+    constexpr int kGames = 30;
+    struct Case {
+        const char *name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"five bytes", "M.K.\n"},
+        {"eleven bytes", std::string(11, '\0')},
+        {"a MIDI file", midiFile()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::DataDir data;
+        for (const char *tune : musicFiles)
+            data.write(tune, c.bytes);
+        data.enter();
+        harness::reset();
+        harness::releaseAllKeys();
+        menu_index = 0;
+        int games = 0, playFrames = 0, before = -1, atFirstMenu = -1, atLastMenu = -1;
+        harness::onFlip = [&] {
+            const int s = GameState;
+            const long flip = harness::flips;
+            if (s == STATE_MENU && before != STATE_MENU) {
+                if (atFirstMenu < 0) {
+                    atFirstMenu = harness::openDescriptors();
+                    harness::keyAt(int(flip), SDLK_LCTRL, true);    // held: a new game at each return
+                }
+                if (games == kGames) {
+                    atLastMenu = harness::openDescriptors();
+                    harness::keyAt(int(flip), SDLK_LCTRL, false);
+                    harness::keyAt(int(flip) + 1, SDLK_ESCAPE, true);
+                }
+            }
+            if (s == STATE_LEVEL_START && before != s)
+                games++;
+            playFrames = s == STATE_PLAYING ? playFrames + 1 : 0;
+            if (playFrames == 5) {
+                harness::keyAt(int(flip), SDLK_ESCAPE, true);
+                harness::keyAt(int(flip) + 1, SDLK_ESCAPE, false);
+            }
+            before = s;
+        };
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = harness::runProgram(10000);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        harness::onFlip = nullptr;
+
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(games, kGames);
+        EXPECT_EQ(atLastMenu, atFirstMenu) << "descriptors open at the first menu and after the last game";
+        EXPECT_TRUE(harness::musicLoads.empty()) << harness::musicLoads.size() << " loads reached the mixer";
+        size_t complaints = 0;
+        for (size_t at = out.find("Couldn't load intro music\n"); at != std::string::npos;
+             at = out.find("Couldn't load intro music\n", at + 1))
+            complaints++;
+        EXPECT_EQ(complaints, size_t(kGames + 1));
+        EXPECT_NE(out.find(std::string(musicFiles[MUSIC_TITLE]) + " is "), std::string::npos) << out.substr(0, 200);
+        EXPECT_EQ(err, "");
+        harness::close();
     }
 }
 

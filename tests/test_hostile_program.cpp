@@ -50,9 +50,16 @@ struct Env {
     std::vector<std::string> set;       // "NAME=value"
 };
 
+// Where the game's standard descriptors lead.
+enum Stdio {
+    OUTPUT_FILES,   // dir/out.txt and dir/err.txt
+    ALL_CLOSED,     // 0, 1 and 2 closed, as `game <&- >&- 2>&-` leaves them
+    BROKEN_PIPE,    // standard output a pipe whose reader is gone (`game | true`)
+};
+
 // Starts ./game in `dir` with the test's environment changed by `env`, its
-// output in dir/out.txt and dir/err.txt, every signal at its default.
-pid_t startGame(const std::string &dir, const Env &env)
+// output as `stdio` says, every signal at its default.
+pid_t startGame(const std::string &dir, const Env &env, Stdio stdio = OUTPUT_FILES)
 {
     const std::string game = fs::absolute("game").string();
     std::vector<std::string> vars;
@@ -73,6 +80,9 @@ pid_t startGame(const std::string &dir, const Env &env)
         envp.push_back(v.data());
     envp.push_back(nullptr);
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+    int pipeEnds[2] = {-1, -1};
+    if (stdio == BROKEN_PIPE && pipe(pipeEnds) != 0)
+        return -1;
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -85,9 +95,20 @@ pid_t startGame(const std::string &dir, const Env &env)
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
+        if (stdio == BROKEN_PIPE && (dup2(pipeEnds[1], 1) < 0 || ::close(pipeEnds[0]) != 0))
+            _exit(126);
         char *argv[] = {const_cast<char *>(game.c_str()), nullptr};
+        if (stdio == ALL_CLOSED) {
+            // Once closed, the descriptors cannot carry word of a failed exec.
+            for (int fd = 0; fd <= 2; fd++)
+                ::close(fd);
+        }
         execve(game.c_str(), argv, envp.data());
         _exit(127);
+    }
+    if (stdio == BROKEN_PIPE) {
+        ::close(pipeEnds[0]);   // the reader goes before the game writes
+        ::close(pipeEnds[1]);
     }
     return pid;
 }
@@ -112,18 +133,39 @@ int waitGame(pid_t pid, double seconds)
     }
 }
 
-// Whether the running process has a handler of its own for `sig`.
-bool catches(pid_t pid, int sig)
+// Whether `sig` is in the running process's signal mask named `field`
+// ("SigCgt": it has a handler of its own; "SigIgn": it is ignored).
+bool signalIn(pid_t pid, const char *field, int sig)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const std::string prefix = std::string(field) + ":";
     while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        if (line.rfind(prefix, 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(prefix.size()), nullptr, 16);
             return (mask >> (sig - 1)) & 1;
         }
     }
     return false;
+}
+
+// Whether the game itself (not the test's child before its exec, which has
+// the test's handlers) has a handler of its own for `sig`.
+bool catches(pid_t pid, int sig)
+{
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return !error && exe == fs::absolute("game") && signalIn(pid, "SigCgt", sig);
+}
+
+// Waits, 20 s at most, until the game has its SIGTERM handler: past its
+// first steps, before SDL starts.
+bool startedUp(pid_t pid)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!catches(pid, SIGTERM) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return catches(pid, SIGTERM);
 }
 
 const Env headless{{}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}};
@@ -214,6 +256,59 @@ TEST(HostileProgram, StartsOnlyWhereItCanBePlayed)
     }
 }
 
+// ---- Its standard descriptors ------------------------------------------------------
+
+// Started with descriptors 0 to 2 closed, the game opens them on /dev/null
+// before anything else: otherwise the first file or socket it opens takes
+// the place of standard output (the X connection, into which the message of
+// a missing title tune would go).
+TEST(HostileProgram, ClosedStandardDescriptorsAreOpenedOnDevNull)
+{
+    harness::DataDir data;
+    data.remove(musicFiles[MUSIC_TITLE]);
+    const pid_t pid = startGame(data.path(), headless, ALL_CLOSED);
+    ASSERT_TRUE(startedUp(pid)) << "no SIGTERM handler within 20 s";
+    for (int fd = 0; fd <= 2; fd++) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+        EXPECT_EQ(target, "/dev/null") << "descriptor " << fd << (error ? " is closed" : "");
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitGame(pid, 10), 0);
+}
+
+// Standard output into a pipe whose reader is gone: a message makes a write
+// fail, not SIGPIPE end the game (141).
+TEST(HostileProgram, MessageIntoABrokenPipeEndsNothing)
+{
+    struct Case {
+        const char *name;
+        Env env;
+        bool titleTune;
+        int status;         // -1: running until SIGTERM, then 0
+    };
+    const Case cases[] = {
+        {"the title tune missing", headless, false, -1},
+        {"no audio device", {{}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=nosuchdriver"}}, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::DataDir data;
+        if (!c.titleTune)
+            data.remove(musicFiles[MUSIC_TITLE]);
+        const pid_t pid = startGame(data.path(), c.env, BROKEN_PIPE);
+        ASSERT_GT(pid, 0);
+        if (c.status >= 0) {
+            EXPECT_EQ(waitGame(pid, 20), c.status);
+            continue;
+        }
+        ASSERT_TRUE(startedUp(pid)) << "no SIGTERM handler within 20 s";
+        EXPECT_TRUE(signalIn(pid, "SigIgn", SIGPIPE)) << "SIGPIPE is not ignored";
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitGame(pid, 10), 0);
+    }
+}
+
 // ---- Termination signals --------------------------------------------------------
 
 TEST(HostileProgram, TerminationSignalEndsItWithZero)
@@ -261,6 +356,37 @@ TEST(HostileProgram, NoAudioDeviceStopsSdlBeforeTheProgramEnds)
                 _exit(4);
             std::atexit(requireSdlStopped);
             InitSound();
+            _exit(5);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+// Runs at exit, after the game's own exit handlers: the audio must be
+// stopped by then, so that its thread does not call into libraries the exit
+// unloads (on sdl12-compat, a crash).
+void requireAudioStopped()
+{
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0 || SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        _exit(3);
+}
+
+// Xlib calls exit(1) from inside a display call when the X server goes
+// away; here the flip does, in the menu.
+TEST(HostileProgram, ExitFromInsideAFrameStopsTheAudioAndKeepsItsStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(requireAudioStopped);
+            harness::reset();
+            harness::onFlip = [] {
+                if (harness::flips == 3) {
+                    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0)
+                        _exit(4);   // no audio to stop: the test would prove nothing
+                    std::exit(1);
+                }
+            };
+            harness::runProgram(100);
             _exit(5);
         },
         testing::ExitedWithCode(1), "");

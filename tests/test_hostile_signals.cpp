@@ -122,4 +122,39 @@ TEST_F(HostileSignals, TerminationEndsTheProgramAtTheFrameInEveryState)
     }
 }
 
+// A signal ignored when the game starts (nohup ignores SIGHUP) stays
+// ignored: neither the game nor SDL takes it over, and raising it changes
+// nothing.
+TEST_F(HostileSignals, SignalIgnoredAtStartStaysIgnored)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        reset();
+        releaseAllKeys();   // the last run's close button
+        std::signal(sig, SIG_IGN);
+        constexpr long kRaisedAt = 5, kQuitAt = 40;
+        struct sigaction during = {};
+        long framesAfter = 0;
+        onFlip = [&] {
+            if (flips == kRaisedAt) {
+                sigaction(sig, nullptr, &during);
+                std::raise(sig);
+                quitAt(int(kQuitAt));   // the window's close button, in the menu
+            }
+            if (flips > kRaisedAt)
+                framesAfter++;
+        };
+        const int result = runProgram(3000);
+        onFlip = nullptr;
+        std::signal(sig, SIG_DFL);
+
+        EXPECT_EQ(during.sa_handler, SIG_IGN);
+        EXPECT_EQ(result, 0);
+        EXPECT_GE(framesAfter, kQuitAt - kRaisedAt) << "the menu ran on until the close button";
+        EXPECT_EQ(terminationRequested, 0);
+        terminationRequested = 0;
+        close();
+    }
+}
+
 }  // namespace

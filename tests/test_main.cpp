@@ -302,9 +302,9 @@ TEST(StateMachine, QuitChosenInMenuIsRenderedAndWaitedForBeforeCleanUp)
 
 using harness::calmTune;
 using harness::introTune;
-const char *const beyond = musicFiles[1];
-const char *const enigma = musicFiles[3];
-const char *const stardust = musicFiles[4];
+const char *const beyond = musicFiles[MUSIC_FIRST_PLAY];
+const char *const enigma = musicFiles[MUSIC_FIRST_PLAY + 2];
+const char *const stardust = musicFiles[MUSIC_FIRST_PLAY + 3];
 
 // Two games: the first wins a level and is lost in the next, the second is
 // left with Escape; the game tunes are picked by feeding rand().

@@ -96,7 +96,7 @@ TEST_F(PlayFrame, QuitFrameMovesNothingAndGoesBackToTheMenu)
         EXPECT_EQ(particles[0].r != spark.r || particles[0].x != spark.x, moved);
         EXPECT_EQ(GameState, quit ? STATE_MENU : STATE_PLAYING);
         EXPECT_EQ(CQUIT, 0);
-        const std::vector<std::string> introOnly = {musicFiles[0]};
+        const std::vector<std::string> introOnly = {harness::introTune};
         EXPECT_EQ(harness::musicLoads, quit ? introOnly : std::vector<std::string>{});
     }
 }

@@ -319,8 +319,8 @@ TEST_F(WholeGame, ProgramStartsPlaysReturnsToTheMenuAndQuits)
     EXPECT_EQ(Surf_Background, nullptr);
     // The intro tune at start-up and again after leaving play.
     ASSERT_GE(harness::musicLoads.size(), 3u);
-    EXPECT_EQ(harness::musicLoads.front(), musicFiles[0]);
-    EXPECT_EQ(harness::musicLoads.back(), musicFiles[0]);
+    EXPECT_EQ(harness::musicLoads.front(), harness::introTune);
+    EXPECT_EQ(harness::musicLoads.back(), harness::introTune);
     harness::onFlip = nullptr;
 }
 

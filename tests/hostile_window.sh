@@ -1,0 +1,127 @@
+#!/bin/bash
+# The real program in a real X window (Xvfb) where its surroundings turn
+# hostile, each tried RUNS times (6 by default):
+#
+#   closed-stdout   started with standard output closed and the title tune
+#                   missing: its message must not land in the X connection
+#                   (the game then waits in XSync for ever); it must show its
+#                   window and quit on SIGTERM with 0;
+#   x-server-dies   the X server killed under a running game: Xlib ends the
+#                   program with exit(1), and the status must stay 1, not a
+#                   crash of the audio thread (139).
+#
+#   hostile_window.sh BUILD_DIR SOURCE_DIR [CASE] [RUNS]
+#
+# Prints one line per run and a count per case.
+set -u
+
+BUILD=$(cd "${1:?build directory}" && pwd) || exit 1
+SRC=$(cd "${2:?source directory}" && pwd) || exit 1
+ONLY=${3:-}
+RUNS=${4:-6}
+cd "$BUILD" || exit 1
+
+for tool in Xvfb xdpyinfo xdotool timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (sh scripts/setup.sh installs it)"; exit 1; }
+done
+[ -x ./game ] || { echo "FAIL: $BUILD/game is not built"; exit 1; }
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-hostile-window.XXXXXX") || exit 1
+XPID=""
+GPID=""
+WATCH=""
+source "$SRC/tests/xvfb.sh"
+source "$SRC/tests/game_process.sh"   # fail, has_ended, quits_on_sigterm
+trap end_window_test EXIT
+trap 'exit 130' INT TERM HUP
+
+echo "the game runs on: $("$BUILD/tests/sdl_probe" | head -n1)"
+
+# A data directory of links to the build's data, less the title tune.
+title=$("$BUILD/tests/game_facts" title-tune) || fail "tests/game_facts cannot name the title tune"
+mkdir -p "$TMP/data/sound" && ln -s "$BUILD/gfx" "$TMP/data/gfx" || fail "cannot make $TMP/data"
+for f in "$BUILD"/sound/*; do ln -s "$f" "$TMP/data/sound/"; done
+rm "$TMP/data/$title" || fail "the build has no $title"
+
+# Ends this run's Xvfb and its watcher; the game is already gone.
+end_run() {
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+    [ -n "$WATCH" ] && kill "$WATCH" 2>/dev/null
+    XPID=""
+    WATCH=""
+}
+
+# No sound card here; SDL_VIDEODRIVER stays unset so that SDL picks x11.
+game=(env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$BUILD/game")
+
+failures=0
+verdict() {
+    echo "$1"
+    case $1 in *PASS) ;; *) failures=$((failures + 1)) ;; esac
+}
+
+if [ -z "$ONLY" ] || [ "$ONLY" = closed-stdout ]; then
+    passed=0
+    for run in $(seq "$RUNS"); do
+        start_xvfb 320x240 >/dev/null
+        # The log holds standard error only.
+        cd "$TMP/data" || fail "cannot enter $TMP/data"
+        start_game "$TMP/game.log" bash -c 'exec "$@" >&-' - "${game[@]}"
+        started=$?
+        cd "$BUILD" || exit 1
+        if [ "$started" -ne 0 ]; then
+            verdict "closed-stdout run $run: no window within 20 s: FAIL"
+        else
+            kill -TERM "$GPID"
+            if has_ended "$GPID" 20; then
+                wait "$GPID"
+                status=$?
+                GPID=""
+                [ "$status" -eq 0 ] && passed=$((passed + 1)) &&
+                    verdict "closed-stdout run $run: quit with 0 on SIGTERM: PASS" ||
+                    verdict "closed-stdout run $run: quit with $status on SIGTERM: FAIL"
+            else
+                kill -KILL "$GPID" 2>/dev/null
+                wait "$GPID" 2>/dev/null
+                GPID=""
+                verdict "closed-stdout run $run: still running 20 s after SIGTERM (stuck): FAIL"
+            fi
+        fi
+        end_run
+    done
+    echo "closed-stdout: $passed of $RUNS runs quit with 0"
+fi
+
+if [ -z "$ONLY" ] || [ "$ONLY" = x-server-dies ]; then
+    passed=0
+    for run in $(seq "$RUNS"); do
+        start_xvfb 320x240 >/dev/null
+        if ! start_game "$TMP/game.log" "${game[@]}"; then
+            verdict "x-server-dies run $run: no window within 20 s: FAIL"
+        else
+            # Let the title tune play for a moment, then take the server away.
+            sleep 0.5
+            kill -KILL "$XPID"
+            wait "$XPID" 2>/dev/null
+            XPID=""
+            if has_ended "$GPID" 20; then
+                wait "$GPID"
+                status=$?
+                GPID=""
+                [ "$status" -eq 1 ] && passed=$((passed + 1)) &&
+                    verdict "x-server-dies run $run: ended with 1: PASS" ||
+                    verdict "x-server-dies run $run: ended with $status: FAIL"
+            else
+                kill -KILL "$GPID" 2>/dev/null
+                wait "$GPID" 2>/dev/null
+                GPID=""
+                verdict "x-server-dies run $run: still running 20 s after the X server died: FAIL"
+            fi
+        fi
+        end_run
+    done
+    echo "x-server-dies: $passed of $RUNS runs ended with 1"
+fi
+
+[ "$failures" -eq 0 ] || { echo "FAIL: $failures runs"; exit 1; }
+echo PASS
