@@ -98,6 +98,16 @@ static int paintSteady(Uint16 *mask, int i, int end, Uint16 newColour, Uint16 ol
 {
     const Uint32 oldPair = Uint32(oldColour) * 0x10001u;
     Uint16 *at = mask + i;
+    // Eight rows a step while eight are left: one bound test serves eight pixels.
+    for (int rows = (end - i) / SCREEN_W; rows >= 8; rows -= 8) {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8 * SCREEN_W; k += SCREEN_W) {
+            if (!steady<HasLeft, HasRight, SpanLeft, SpanRight>(at + k, oldColour, oldPair))
+                return int(at - mask) + k;
+            at[k] = newColour;
+        }
+        at += 8 * SCREEN_W;
+    }
     const Uint16 *const stop = mask + end;
     while (at < stop && steady<HasLeft, HasRight, SpanLeft, SpanRight>(at, oldColour, oldPair)) {
         *at = newColour;
