@@ -90,7 +90,9 @@ SDL_Surface *Load(const char *path)
     return converted;
 }
 
-SDL_Surface *LoadCopy(const char *path)
+// Loads through Surf_Temp and keeps a further display-format copy; null
+// when either step fails.
+static SDL_Surface *LoadCopy(const char *path)
 {
     Surf_Temp = Load(path);
     if (!Surf_Temp)

@@ -32,9 +32,6 @@ extern char levelStr[10];
 int InitVideo();
 int InitGfx();
 SDL_Surface *Load(const char *path);
-// Loads through Surf_Temp and keeps a further display-format copy; null
-// when either step fails.
-SDL_Surface *LoadCopy(const char *path);
 void CleanUpVideo();
 
 // Drawing primitives and the bitmap font.
