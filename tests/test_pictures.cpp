@@ -253,7 +253,8 @@ TEST_F(Pictures, LoadAtTheirSizesAndDepths)
     const Case cases[] = {
         {PICTURE_MAINSCROLL.path, 1, 320, 1, 100, 24},
         {PICTURE_FONT.path, 944, 944, 16, 16, 24},
-        {PICTURE_FIGURE.path, 60, 310, 40, 200, 24},   // x = 310 - w >= 0; above the scroller's row 200
+        // From x = TITLE_FIGURE_RIGHT - w >= 0, down to the scroller's row at most.
+        {PICTURE_FIGURE.path, 60, TITLE_FIGURE_RIGHT, 40, TITLE_SCROLLER_Y - TITLE_FIGURE_Y, 24},
         {PICTURE_PLAYER.path, 5, 15, 5, 15, 8},
         {PICTURE_LOGO.path, 120, 220, 40, 78, 24},
         {PICTURE_TEXT.path, 133, 133, 32, 32, 8},
