@@ -479,6 +479,13 @@ void openPlayfield()
     playery = 200;
 }
 
+void paintMask(int x0, int y0, int x1, int y1, Uint16 colour)
+{
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            put_pixel16(x, y, colour);
+}
+
 void startNewGame()
 {
     reset();

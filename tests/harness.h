@@ -202,6 +202,10 @@ bool onSdl12Compat();
 // chance). Returns main's result.
 int runProgram(long maxFlips);
 
+// Paints the mask's rectangle from (x0, y0) to (x1, y1), both corners
+// included, in one colour, pixel by pixel.
+void paintMask(int x0, int y0, int x1, int y1, Uint16 colour);
+
 // The playfield tests' start: a covered mask, stand-in effects, no
 // henchmen, no particles, three lives, and the player at (300, 200), on
 // covered ground away from everything.

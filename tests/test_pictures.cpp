@@ -413,22 +413,18 @@ TEST_F(Pictures, BackdropTileWrapsWithoutSeams)
     }
 }
 
-TEST_F(Pictures, LevelScenesStandOutFromCoverAndTrack)
+// Their nearness to the cover's black: Scenes.FewPixelsLookLikeTheBlackCover.
+TEST_F(Pictures, LevelScenesStandOutFromTheTrackAndEachOther)
 {
     SDL_Surface *scenes[3];
     for (int i = 0; i < 3; ++i) {
         scenes[i] = load(levelPictureFile(i + 1));
         ASSERT_NE(scenes[i], nullptr);
         const Uint16 track = key(scenes[i], 255, 0, 0);
-        int dark = 0, red = 0;
+        int red = 0;
         for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 320; ++x) {
-                Uint8 r, g, b;
-                SDL_GetRGB(pixel(scenes[i], x, y), scenes[i]->format, &r, &g, &b);
-                dark += r < 20 && g < 20 && b < 20;
+            for (int x = 0; x < 320; ++x)
                 red += pixel(scenes[i], x, y) == track;
-            }
-        EXPECT_EQ(dark, 0) << "background" << i + 1;
         EXPECT_EQ(red, 0) << "background" << i + 1;
     }
     for (int i = 0; i < 3; ++i) {
@@ -531,12 +527,18 @@ TEST_F(Scenes, TrackReadsOverEveryScene)
 
 TEST_F(Scenes, FewPixelsLookLikeTheBlackCover)
 {
-    // Uncovering a scene shows little where it is within 1.5:1 of black.
+    // Uncovering a scene shows little where it is within 1.5:1 of black,
+    // and nothing within 1.2:1, where it could pass for the cover itself.
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "background" << i + 1);
-        int dark = 0;
-        eachShownPixel(i, [&](Colour c) { dark += contrast(luminance(c), 0) < 1.5; });
+        int dark = 0, black = 0;
+        eachShownPixel(i, [&](Colour c) {
+            const double toBlack = contrast(luminance(c), 0);
+            dark += toBlack < 1.5;
+            black += toBlack < 1.2;
+        });
         EXPECT_LT(dark, SCREEN_W * SCREEN_H * 15 / 100);
+        EXPECT_EQ(black, 0);
     }
 }
 
