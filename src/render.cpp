@@ -313,47 +313,34 @@ static void sourceRow(Uint16 *out, const Uint16 *in, int n, const SDL_Surface *s
         std::memcpy(out, in, size_t(n) * 2);
 }
 
-// The part of a blit that lands: SDL_UpperBlit's clipping of the source
-// rectangle `from` (null: the whole source) to the source, then of the
-// destination at (x, y) to the whole of `dest`.
-struct Landing {
-    int sx, sy, dx, dy, w, h;
+// One axis of the part of a blit that lands: SDL_UpperBlit's clipping of
+// the source rectangle (if there is one) to the source, then of the
+// destination at `at` to the whole of `dest`. Source pixels s.. go to d..,
+// n of them.
+struct Span {
+    int s, d, n;
 };
 
-static Landing landing(const SDL_Surface *src, const SDL_Rect *from, const SDL_Surface *dest, Sint16 x, Sint16 y)
+static Span landing(const SDL_Rect *from, Sint16 fromAt, Uint16 fromLength, int sourceSize, Sint16 at, int destSize)
 {
-    Landing l = {0, 0, x, y, src->w, src->h};
+    Span a = {0, at, sourceSize};
     if (from) {
-        l.sx = from->x;
-        l.w = from->w;
-        if (l.sx < 0) {
-            l.w += l.sx;
-            l.dx = Sint16(l.dx - l.sx);
-            l.sx = 0;
+        a.s = fromAt;
+        a.n = fromLength;
+        if (a.s < 0) {
+            a.n += a.s;
+            a.d = Sint16(a.d - a.s);
+            a.s = 0;
         }
-        l.w = std::min(l.w, src->w - l.sx);
-        l.sy = from->y;
-        l.h = from->h;
-        if (l.sy < 0) {
-            l.h += l.sy;
-            l.dy = Sint16(l.dy - l.sy);
-            l.sy = 0;
-        }
-        l.h = std::min(l.h, src->h - l.sy);
+        a.n = std::min(a.n, sourceSize - a.s);
     }
-    if (l.dx < 0) {
-        l.w += l.dx;
-        l.sx -= l.dx;
-        l.dx = 0;
+    if (a.d < 0) {
+        a.n += a.d;
+        a.s -= a.d;
+        a.d = 0;
     }
-    l.w = std::min(l.w, dest->w - l.dx);
-    if (l.dy < 0) {
-        l.h += l.dy;
-        l.sy -= l.dy;
-        l.dy = 0;
-    }
-    l.h = std::min(l.h, dest->h - l.dy);
-    return l;
+    a.n = std::min(a.n, destSize - a.d);
+    return a;
 }
 
 int DrawRegion(SDL_Surface *dest, SDL_Surface *src, SDL_Rect *from, int x, int y)
@@ -361,9 +348,10 @@ int DrawRegion(SDL_Surface *dest, SDL_Surface *src, SDL_Rect *from, int x, int y
     SDL_Rect to = {Sint16(x), Sint16(y), 0, 0};
     if (!plainScreen(dest) || !plainKeyed(src, dest) || !lockScreen(dest))
         return SDL_UpperBlit(src, from, dest, &to);
-    const Landing l = landing(src, from, dest, to.x, to.y);
-    for (int j = 0; j < l.h && l.w > 0; j++)
-        sourceRow(rowOf(dest, l.dy + j) + l.dx, rowOf(src, l.sy + j) + l.sx, l.w, src);
+    const Span across = landing(from, from ? from->x : 0, from ? from->w : 0, src->w, to.x, dest->w);
+    const Span down = landing(from, from ? from->y : 0, from ? from->h : 0, src->h, to.y, dest->h);
+    for (int j = 0; j < down.n && across.n > 0; j++)
+        sourceRow(rowOf(dest, down.d + j) + across.d, rowOf(src, down.s + j) + across.s, across.n, src);
     unlockScreen(dest);
     return 0;
 }

@@ -320,6 +320,13 @@ SDL_Surface *titlePicture(Composed &t, int w, int h, Uint32 seed, bool keyed, Ui
     return s;
 }
 
+// A case puts pictures of its own in the title's places, or another
+// destination in `dest`.
+struct TitleCase {
+    const char *name;
+    std::function<void(Composed &, SDL_Surface *&dest)> arrange;
+};
+
 // Puts the game's title pictures and menu back after each case.
 class TitleComposed : public Composed {
 protected:
@@ -384,14 +391,28 @@ protected:
         return "";
     }
 
+    // Each case's title the same both ways, drawn through the blits (at
+    // least one in every menu) or without any.
+    template <size_t N>
+    void expectTitles(const TitleCase (&cases)[N], bool throughBlits)
+    {
+        for (const TitleCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            SDL_Surface *dest = Surf_Display;
+            c.arrange(*this, dest);
+            long fewest, most;
+            EXPECT_EQ(compareTitles(dest, fewest, most), "");
+            if (throughBlits)
+                EXPECT_GT(fewest, 0);
+            else
+                EXPECT_EQ(most, 0);
+            putBack();
+        }
+    }
+
 private:
     SDL_Surface **const slots[4] = {&Surf_MainScroll, &Surf_Logo, &Surf_Figure, &Surf_Text};
     SDL_Surface *kept[4] = {};
-};
-
-struct TitleCase {
-    const char *name;
-    std::function<void(Composed &, SDL_Surface *&dest)> arrange;
 };
 
 // Any art that keeps to the layouts: pictures of any size, keyed or not.
@@ -426,15 +447,7 @@ TEST_F(TitleComposed, OwnPassesGiveTheBlitsPixelsWithoutBlitting)
              Surf_Text = titlePicture(t, 133, 32, 22, false);
          }},
     };
-    for (const TitleCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        SDL_Surface *dest = Surf_Display;
-        c.arrange(*this, dest);
-        long fewest, most;
-        EXPECT_EQ(compareTitles(dest, fewest, most), "");
-        EXPECT_EQ(most, 0);
-        putBack();
-    }
+    expectTitles(cases, false);
 }
 
 TEST_F(TitleComposed, OtherSurfacesGoThroughTheBlits)
@@ -468,15 +481,7 @@ TEST_F(TitleComposed, OtherSurfacesGoThroughTheBlits)
              dest = t.keep(SDL_CreateRGBSurface(0, 352, 256, 16, f->Rmask, f->Gmask, f->Bmask, 0));
          }},
     };
-    for (const TitleCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        SDL_Surface *dest = Surf_Display;
-        c.arrange(*this, dest);
-        long fewest, most;
-        EXPECT_EQ(compareTitles(dest, fewest, most), "");
-        EXPECT_GT(fewest, 0);
-        putBack();
-    }
+    expectTitles(cases, true);
     // The fill keeps to a clip rectangle; the band's tiling then clears it.
     SCOPED_TRACE("a clip rectangle on the display");
     const SDL_Rect clip = {10, 20, 100, 50};
