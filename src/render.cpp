@@ -229,7 +229,9 @@ void DrawFontCentred(SDL_Surface *dest, const char *text)
 // SDL's keyed 16-bit blit costs some 7 instructions a pixel, its copies and
 // fills less but with a call per tile. Where the surfaces are the plain ones
 // the game makes, a pass of our own gives the very same pixels for a fraction
-// of that; anything it is not sure of goes to the library as before.
+// of that; anything it is not sure of goes to the library as before. The
+// passes keep nothing from frame to frame: the checks cost a few dozen
+// instructions, and pixels read afresh cannot go stale.
 
 // Surface flags under which a blit does more than copy or key 16-bit pixels.
 constexpr Uint32 NOT_PLAIN = SDL_HWSURFACE | SDL_HWACCEL | SDL_RLEACCELOK | SDL_RLEACCEL | SDL_SRCALPHA;
