@@ -587,16 +587,32 @@ private:
 // The screens drawn by passes of our own, each against the library's blits
 // for the same frame, over the soak's own masks, pictures and menus.
 struct ScreenComparison {
-    long screens = 0, windows = 0, titles = 0, blitted = 0;
+    long screens = 0, bosses = 0, windows = 0, titles = 0, blitted = 0;
     std::string firstDifference;
 
     // Every tenth frame of a level, the level picture and the mask composed
-    // in one pass; every frame of the level-over show, the window of our
-    // own; every title frame, the title but for its scroller.
+    // in one pass, and a frame of the boss where the boss is; every frame of
+    // the level-over show, the window of our own; every title frame, the
+    // title but for its scroller.
     void look(int s)
     {
         std::string difference;
         long made = 0;
+        if (s == STATE_PLAYING && flips % 10 == 0) {
+            const int f = int(flips / 10 % BOSS_FRAMES);
+            SDL_Rect from = {Sint16(f % BOSS_COLUMNS * BOSS_FRAME_W), Sint16(f / BOSS_COLUMNS * BOSS_FRAME_H),
+                             BOSS_FRAME_W, BOSS_FRAME_H};
+            const int x = int(bossx) - BOSS_FRAME_W / 2, y = int(bossy) - BOSS_FRAME_H / 2;
+            note(s, drawsAlike(
+                        Surf_Display, [&] { DrawRegion(Surf_Display, Surf_Boss, &from, x, y); },
+                        [&] {
+                            SDL_Rect to = {Sint16(x), Sint16(y), 0, 0};
+                            SDL_UpperBlit(Surf_Boss, &from, Surf_Display, &to);
+                        },
+                        &made));
+            bosses++;
+            blitted += made;
+        }
         if (s == STATE_MENU) {
             difference = drawsAlike(
                 Surf_Display, [] { DrawTitle(Surf_Display); }, [] { blitTitle(Surf_Display); }, &made);
@@ -625,6 +641,11 @@ struct ScreenComparison {
             windows++;
         }
         blitted += made;
+        note(s, difference);
+    }
+
+    void note(int s, const std::string &difference)
+    {
         if (!difference.empty() && firstDifference.empty())
             firstDifference = "frame " + std::to_string(flips) + " state " + std::to_string(s) + ": " + difference;
     }
@@ -644,8 +665,9 @@ protected:
         run->look = [](int s) { compared->look(s); };
         run->run();
         run->report();
-        std::printf("soak screens: %ld play screens, %ld show windows and %ld title screens compared\n",
-                    compared->screens, compared->windows, compared->titles);
+        std::printf("soak screens: %ld play screens, %ld boss frames, %ld show windows and %ld title screens "
+                    "compared\n",
+                    compared->screens, compared->bosses, compared->windows, compared->titles);
     }
     static void TearDownTestSuite()
     {
@@ -708,6 +730,7 @@ TEST_F(Soak, ScreensOfOurOwnAreTheBlitsPixelForPixel)
     EXPECT_EQ(compared->firstDifference, "");
     EXPECT_EQ(compared->blitted, 0) << "the game's own surfaces took the blits";
     EXPECT_GE(compared->screens, soak.frames / 20);
+    EXPECT_GE(compared->bosses, soak.frames / 40);
     EXPECT_GE(compared->windows, soak.levelsWon * 100);
     EXPECT_GE(compared->titles, soak.games * 2) << "too few title frames to compare";
 }
