@@ -87,15 +87,16 @@ Canvas drawHenchman()
 // The title figure: a masked magician in a top hat on a little stage below
 // the backdrop band. One gloved hand raises a veil that sweeps down across
 // the cloak and out over the band; the other points a star-tipped wand. The
-// picture is drawn with its right edge at x = 310 and its top at y = 0: its
-// top-left stays empty where the logo lies, the labels' rows stay clear of
-// it, and it ends above the greetings scroller.
+// picture hangs from TITLE_FIGURE_Y with its right edge at TITLE_FIGURE_RIGHT:
+// its top-left stays empty where the logo lies, the labels' rows stay clear
+// of it, and it ends above the greetings scroller.
 
 namespace {
 
-constexpr int FIG_W = 300, FIG_H = 200;
+constexpr int FIG_W = 300, FIG_H = TITLE_SCROLLER_Y - TITLE_FIGURE_Y;
 constexpr int MAGE_W = 140, MAGE_X = 160;    // the magician's own picture and where it stands
-constexpr float STAGE_BACK = 181, STAGE_FRONT = 192, STAGE_BOTTOM = 200, STAGE_SIDE = 4;
+constexpr float STAGE_BACK = TITLE_BAND_Y + TITLE_BAND_H + 1 - TITLE_FIGURE_Y, STAGE_FRONT = 192,
+                STAGE_BOTTOM = FIG_H, STAGE_SIDE = 4;
 // Where the footlights' trough begins, below the scroller, in the figure's rows.
 constexpr float FOOTLIGHTS_Y = TITLE_SCROLLER_Y + GLYPH_SIZE;
 

@@ -12,10 +12,10 @@ trap 'rm -rf "$OUT"' EXIT
 
 # name:benchmark:goal (instructions, or -):what the frame is
 for frame in \
-    "menu:BM_MenuFrame:-:a title-menu frame" \
-    "typical:BM_PlayFrame_Typical:300000:a typical frame of play" \
+    "menu:BM_MenuFrame:450000:a title-menu frame" \
+    "typical:BM_PlayFrame_Typical:200000:a typical frame of play" \
     "halves:BM_PlayFrame_Halves:-:a line down the middle closes, 10000 particles" \
-    "edge:BM_PlayFrame_Edge:2600000:a line along column 1 closes, 10000 particles: the costliest" \
+    "edge:BM_PlayFrame_Edge:1800000:a line along column 1 closes, 10000 particles: the costliest" \
     "levelOver:BM_LevelOverFrame:-:a frame of the level-over show" \
     "floor:BM_PlayFrame_Floor:-:copying the picture and the mask once"; do
     name=${frame%%:*}

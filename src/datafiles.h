@@ -59,17 +59,28 @@ constexpr int BOSS_FRAME_H = 126;
 constexpr int BOSS_COLUMNS = 4;
 constexpr int BOSS_FRAMES = 16;
 
-// The title screen: the figure's right edge (it hangs from the top) and the
-// scroller's top row. The logo is drawn whole from (0, 0) before the
-// figure, the labels and the scroller.
-constexpr int TITLE_FIGURE_RIGHT = 310;
-constexpr int TITLE_SCROLLER_Y = 200;
-
 // The menu labels: label i is the 133 x 10 strip at (0, 11 i).
 constexpr int LABEL_W = 133;
 constexpr int LABEL_H = 10;
 constexpr int LABEL_PITCH = 11;
 constexpr int NUM_LABELS = 3;
+
+// The title screen: where its pictures go. The backdrop band spans the
+// screen's width over TITLE_BAND_H rows from TITLE_BAND_Y; the logo's corner
+// is at (TITLE_LOGO_X, TITLE_LOGO_Y); the figure hangs from TITLE_FIGURE_Y
+// with its right edge just left of column TITLE_FIGURE_RIGHT; label i lies at
+// (TITLE_LABEL_X, TITLE_LABEL_Y + TITLE_LABEL_STEP i), the selected one shaken
+// sideways; the greetings scroller's glyphs stand on row TITLE_SCROLLER_Y.
+constexpr int TITLE_BAND_Y = 80;
+constexpr int TITLE_BAND_H = 100;
+constexpr int TITLE_LOGO_X = 0;
+constexpr int TITLE_LOGO_Y = 0;
+constexpr int TITLE_FIGURE_RIGHT = 310;
+constexpr int TITLE_FIGURE_Y = 0;
+constexpr int TITLE_LABEL_X = 40;
+constexpr int TITLE_LABEL_Y = 100;
+constexpr int TITLE_LABEL_STEP = 20;
+constexpr int TITLE_SCROLLER_Y = 200;
 
 // ---- Music and effects -------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "ticks.h"
 #include "update.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,9 @@ SDL_Surface *Load(const char *path)
     return converted;
 }
 
-SDL_Surface *LoadCopy(const char *path)
+// Loads through Surf_Temp and keeps a further display-format copy; null
+// when either step fails.
+static SDL_Surface *LoadCopy(const char *path)
 {
     Surf_Temp = Load(path);
     if (!Surf_Temp)
@@ -226,20 +229,210 @@ void DrawFontCentred(SDL_Surface *dest, const char *text)
     DrawFont(dest, SCREEN_W / 2 - (GLYPH_SIZE * length) / 2, 112, text);
 }
 
+// ---- Passes of our own -----------------------------------------------------
+//
+// SDL's keyed 16-bit blit costs some 7 instructions a pixel, its copies and
+// fills less but with a call per tile. Where the surfaces are the plain ones
+// the game makes, a pass of our own gives the very same pixels for a fraction
+// of that; anything it is not sure of goes to the library as before. The
+// passes keep nothing from frame to frame: the checks cost a few dozen
+// instructions, and pixels read afresh cannot go stale.
+
+// Surface flags under which a blit does more than copy or key 16-bit pixels.
+constexpr Uint32 NOT_PLAIN = SDL_HWSURFACE | SDL_HWACCEL | SDL_RLEACCELOK | SDL_RLEACCEL | SDL_SRCALPHA;
+
+// A whole 320 x 240 screen, unclipped, in memory, 16 bits without alpha, and
+// not locked by anyone (a blit would refuse it then).
+static bool plainScreen(const SDL_Surface *dest)
+{
+    if (!dest || (dest->flags & SDL_HWSURFACE) || dest->locked)
+        return false;
+    const SDL_PixelFormat *f = dest->format;
+    const SDL_Rect &clip = dest->clip_rect;
+    return dest->w == SCREEN_W && dest->h == SCREEN_H && f->BytesPerPixel == 2 && f->Amask == 0 &&
+           !f->palette && clip.x == 0 && clip.y == 0 && clip.w == SCREEN_W && clip.h == SCREEN_H;
+}
+
+// Pixels a blit would move into `dest` as they are (or keyed): the same
+// layout, in memory, no locks, no alpha, no run-length encoding.
+static bool plainSource(const SDL_Surface *src, const SDL_Surface *dest)
+{
+    if (!src || src == dest || (src->flags & NOT_PLAIN) || SDL_MUSTLOCK(src) || src->locked)
+        return false;
+    const SDL_PixelFormat *f = src->format;
+    const SDL_PixelFormat *d = dest->format;
+    return f->BytesPerPixel == 2 && f->Rmask == d->Rmask && f->Gmask == d->Gmask && f->Bmask == d->Bmask &&
+           f->Amask == d->Amask;
+}
+
+// A plain source whose key, if it has one, a 16-bit pixel can equal: the
+// blit compares the key with whole pixels, so a wider key never matches.
+static bool plainKeyed(const SDL_Surface *src, const SDL_Surface *dest)
+{
+    return plainSource(src, dest) && (!(src->flags & SDL_SRCCOLORKEY) || src->format->colorkey <= 0xFFFF);
+}
+
+static Uint16 *rowOf(SDL_Surface *surface, int y)
+{
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) + y * surface->pitch);
+}
+
+// The display locked where it must be; false, having locked nothing, where
+// that fails and the library must draw.
+static bool lockScreen(SDL_Surface *dest)
+{
+    return !SDL_MUSTLOCK(dest) || SDL_LockSurface(dest) == 0;
+}
+
+static void unlockScreen(SDL_Surface *dest)
+{
+    if (SDL_MUSTLOCK(dest))
+        SDL_UnlockSurface(dest);
+}
+
+// Eight pixels at a time: GCC's and clang's generic vectors become SSE2 or
+// NEON compares and selects where the machine has them.
+typedef Uint16 EightPixels __attribute__((vector_size(16)));
+static_assert(SCREEN_W % 8 == 0, "rows go eight pixels at a time");
+
+// n pixels of `in` over `out`, but for those that hold the key.
+static void keyedRow(Uint16 *out, const Uint16 *in, int n, Uint16 key)
+{
+    const EightPixels keys = EightPixels{} + key;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        EightPixels s, d;
+        std::memcpy(&s, in + i, sizeof s);
+        std::memcpy(&d, out + i, sizeof d);
+        const EightPixels shown = s == keys ? d : s;
+        std::memcpy(out + i, &shown, sizeof shown);
+    }
+    for (; i < n; i++)
+        if (in[i] != key)
+            out[i] = in[i];
+}
+
+static void sourceRow(Uint16 *out, const Uint16 *in, int n, const SDL_Surface *src)
+{
+    if (src->flags & SDL_SRCCOLORKEY)
+        keyedRow(out, in, n, Uint16(src->format->colorkey));
+    else
+        std::memcpy(out, in, size_t(n) * 2);
+}
+
+// One axis of the part of a blit that lands: SDL_UpperBlit's clipping of
+// the source rectangle (if there is one) to the source, then of the
+// destination at `at` to the whole of `dest`. Source pixels s.. go to d..,
+// n of them.
+struct Span {
+    int s, d, n;
+};
+
+static Span landing(const SDL_Rect *from, Sint16 fromAt, Uint16 fromLength, int sourceSize, Sint16 at, int destSize)
+{
+    Span a = {0, at, sourceSize};
+    if (from) {
+        a.s = fromAt;
+        a.n = fromLength;
+        if (a.s < 0) {
+            a.n += a.s;
+            a.d = Sint16(a.d - a.s);
+            a.s = 0;
+        }
+        a.n = std::min(a.n, sourceSize - a.s);
+    }
+    if (a.d < 0) {
+        a.n += a.d;
+        a.s -= a.d;
+        a.d = 0;
+    }
+    a.n = std::min(a.n, destSize - a.d);
+    return a;
+}
+
+int DrawRegion(SDL_Surface *dest, SDL_Surface *src, SDL_Rect *from, int x, int y)
+{
+    SDL_Rect to = {Sint16(x), Sint16(y), 0, 0};
+    if (!plainScreen(dest) || !plainKeyed(src, dest) || !lockScreen(dest))
+        return SDL_UpperBlit(src, from, dest, &to);
+    const Span across = landing(from, from ? from->x : 0, from ? from->w : 0, src->w, to.x, dest->w);
+    const Span down = landing(from, from ? from->y : 0, from ? from->h : 0, src->h, to.y, dest->h);
+    for (int j = 0; j < down.n && across.n > 0; j++)
+        sourceRow(rowOf(dest, down.d + j) + across.d, rowOf(src, down.s + j) + across.s, across.n, src);
+    unlockScreen(dest);
+    return 0;
+}
+
+// The backdrop band as DrawTiled draws it over the screen's width: pixel
+// (i, j) of the band shows tile pixel ((i - offx) mod tw, (j - offy) mod th).
+static void tileBand(SDL_Surface *dest, SDL_Surface *tile, int offx, int offy)
+{
+    const int tw = tile->w, th = tile->h;
+    const int rx = offx % tw, ry = offy % th;   // the sign of the offset
+    const int firstColumn = rx > 0 ? tw - rx : -rx;
+    int tileRow = ry > 0 ? th - ry : -ry;
+    for (int j = 0; j < TITLE_BAND_H; j++) {
+        Uint16 *out = rowOf(dest, TITLE_BAND_Y + j);
+        const Uint16 *in = rowOf(tile, tileRow);
+        for (int x = 0, tx = firstColumn; x < SCREEN_W; tx = 0) {
+            const int n = std::min(tw - tx, SCREEN_W - x);
+            sourceRow(out + x, in + tx, n, tile);
+            x += n;
+        }
+        if (++tileRow == th)
+            tileRow = 0;
+    }
+}
+
+// Rows y0..y1-1 of the screen in one colour, as SDL_FillRect paints them.
+static void fillRows(SDL_Surface *dest, int y0, int y1, Uint16 colour)
+{
+    const EightPixels eight = EightPixels{} + colour;
+    for (int y = y0; y < y1; y++) {
+        Uint16 *out = rowOf(dest, y);
+        for (int x = 0; x < SCREEN_W; x += 8)
+            std::memcpy(out + x, &eight, sizeof eight);
+    }
+}
+
+void DrawTitle(SDL_Surface *dest)
+{
+    const Uint32 black = SDL_MapRGB(dest->format, 0, 0, 0);
+    const int offx = int(menu_ofx), offy = int(menu_ofy);
+    // The band's tile can be copied over the black where it has no key.
+    const bool ownBand = plainScreen(dest) && plainKeyed(Surf_MainScroll, dest) && Surf_MainScroll->w > 0 &&
+                         Surf_MainScroll->h > 0;
+    const bool opaqueBand = ownBand && !(Surf_MainScroll->flags & SDL_SRCCOLORKEY);
+    if (plainScreen(dest) && lockScreen(dest)) {
+        fillRows(dest, 0, opaqueBand ? TITLE_BAND_Y : SCREEN_H, Uint16(black));
+        if (opaqueBand)
+            fillRows(dest, TITLE_BAND_Y + TITLE_BAND_H, SCREEN_H, Uint16(black));
+        if (ownBand)
+            tileBand(dest, Surf_MainScroll, offx, offy);
+        unlockScreen(dest);
+        if (!ownBand)
+            DrawTiled(dest, Surf_MainScroll, 0, TITLE_BAND_Y, SCREEN_W, TITLE_BAND_H, offx, offy);
+    } else {
+        SDL_FillRect(dest, nullptr, black);
+        DrawTiled(dest, Surf_MainScroll, 0, TITLE_BAND_Y, SCREEN_W, TITLE_BAND_H, offx, offy);
+    }
+    // Draw draws nothing for a missing picture.
+    if (Surf_Logo)
+        DrawRegion(dest, Surf_Logo, nullptr, TITLE_LOGO_X, TITLE_LOGO_Y);
+    if (Surf_Figure)
+        DrawRegion(dest, Surf_Figure, nullptr, TITLE_FIGURE_RIGHT - Surf_Figure->w, TITLE_FIGURE_Y);
+    for (int i = 0; i < NUM_LABELS; i++) {
+        SDL_Rect from = {0, Sint16(LABEL_PITCH * i), LABEL_W, LABEL_H};
+        const int shake = i == menu_index ? menu_shake : 0;
+        DrawRegion(dest, Surf_Text, &from, TITLE_LABEL_X + shake, TITLE_LABEL_Y + TITLE_LABEL_STEP * i);
+    }
+}
+
 // ---- Title screen ----------------------------------------------------------
 
 void RenderMenu()
 {
-    SDL_FillRect(Surf_Display, nullptr, SDL_MapRGB(Surf_Display->format, 0, 0, 0));
-    DrawTiled(Surf_Display, Surf_MainScroll, 0, 80, SCREEN_W, 100, int(menu_ofx), int(menu_ofy));
-    Draw(Surf_Display, Surf_Logo, 0, 0);
-    if (Surf_Figure)
-        Draw(Surf_Display, Surf_Figure, 310 - Surf_Figure->w, 0);
-    for (int i = 0; i < 3; i++) {
-        SDL_Rect from = {0, Sint16(LABEL_PITCH * i), LABEL_W, LABEL_H};
-        SDL_Rect to = {Sint16(40 + (i == menu_index ? menu_shake : 0)), Sint16(100 + 20 * i), 0, 0};
-        SDL_UpperBlit(Surf_Text, &from, Surf_Display, &to);
-    }
+    DrawTitle(Surf_Display);
     drawMessage();
     SDL_Flip(Surf_Display);
 }
@@ -296,8 +489,7 @@ void DrawBoss(int x, int y)
     SDL_Rect from = {Sint16((bossFrame % BOSS_COLUMNS) * BOSS_FRAME_W),
                      Sint16((bossFrame / BOSS_COLUMNS) * BOSS_FRAME_H),
                      BOSS_FRAME_W, BOSS_FRAME_H};
-    SDL_Rect to = {Sint16(x - BOSS_FRAME_W / 2), Sint16(y - BOSS_FRAME_H / 2), 0, 0};
-    SDL_UpperBlit(Surf_Boss, &from, Surf_Display, &to);
+    DrawRegion(Surf_Display, Surf_Boss, &from, x - BOSS_FRAME_W / 2, y - BOSS_FRAME_H / 2);
 }
 
 // ---- The level picture and the mask, in one pass of our own -----------------
@@ -305,44 +497,7 @@ void DrawBoss(int x, int y)
 // SDL's blit of the picture and then of the keyed mask cost some 12
 // instructions a pixel; one pass that takes, per pixel, the picture where the
 // mask holds its key and the mask elsewhere gives the same pixels for about
-// 1.5. It runs only where it is sure to give the blits' very pixels; any
-// other case takes the blits themselves.
-
-// Surface flags under which a blit does more than copy or key 16-bit pixels.
-constexpr Uint32 NOT_PLAIN = SDL_HWSURFACE | SDL_HWACCEL | SDL_RLEACCELOK | SDL_RLEACCEL | SDL_SRCALPHA;
-
-// A whole 320 x 240 screen, unclipped, in memory, 16 bits without alpha.
-static bool plainScreen(const SDL_Surface *dest)
-{
-    if (!dest || (dest->flags & SDL_HWSURFACE))
-        return false;
-    const SDL_PixelFormat *f = dest->format;
-    const SDL_Rect &clip = dest->clip_rect;
-    return dest->w == SCREEN_W && dest->h == SCREEN_H && f->BytesPerPixel == 2 && f->Amask == 0 &&
-           !f->palette && clip.x == 0 && clip.y == 0 && clip.w == SCREEN_W && clip.h == SCREEN_H;
-}
-
-// Pixels a blit would move into `dest` as they are (or keyed): the same
-// layout, in memory, no locks, no alpha, no run-length encoding.
-static bool plainSource(const SDL_Surface *src, const SDL_Surface *dest)
-{
-    if (!src || src == dest || (src->flags & NOT_PLAIN) || SDL_MUSTLOCK(src))
-        return false;
-    const SDL_PixelFormat *f = src->format;
-    const SDL_PixelFormat *d = dest->format;
-    return f->BytesPerPixel == 2 && f->Rmask == d->Rmask && f->Gmask == d->Gmask && f->Bmask == d->Bmask &&
-           f->Amask == d->Amask;
-}
-
-static Uint16 *rowOf(SDL_Surface *surface, int y)
-{
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) + y * surface->pitch);
-}
-
-// Eight pixels at a time: GCC's and clang's generic vectors become SSE2 or
-// NEON compares and selects where the machine has them.
-typedef Uint16 EightPixels __attribute__((vector_size(16)));
-static_assert(SCREEN_W % 8 == 0, "rows go eight pixels at a time");
+// 1.5. The blits draw any case it is not sure of.
 
 static void composeRow(Uint16 *out, const Uint16 *picture, const Uint16 *mask, Uint16 key)
 {
@@ -363,12 +518,10 @@ static bool composeScreen(SDL_Surface *dest, SDL_Surface *picture, int top, SDL_
     if (!plainScreen(dest) || !plainSource(picture, dest) || (picture->flags & SDL_SRCCOLORKEY) ||
         picture->w < SCREEN_W || top < 0 || top > picture->h - SCREEN_H)
         return false;
-    // The blit compares the key with whole pixels: a wider key never matches.
-    if (mask && (!plainSource(mask, dest) || !(mask->flags & SDL_SRCCOLORKEY) || mask->format->colorkey > 0xFFFF ||
-                 mask->w != SCREEN_W || mask->h != SCREEN_H))
+    if (mask && (!plainKeyed(mask, dest) || !(mask->flags & SDL_SRCCOLORKEY) || mask->w != SCREEN_W ||
+                 mask->h != SCREEN_H))
         return false;
-    const bool locked = SDL_MUSTLOCK(dest);
-    if (locked && SDL_LockSurface(dest) != 0)
+    if (!lockScreen(dest))
         return false;
     for (int y = 0; y < SCREEN_H; y++) {
         if (mask)
@@ -376,8 +529,7 @@ static bool composeScreen(SDL_Surface *dest, SDL_Surface *picture, int top, SDL_
         else
             std::memcpy(rowOf(dest, y), rowOf(picture, top + y), SCREEN_W * 2);
     }
-    if (locked)
-        SDL_UnlockSurface(dest);
+    unlockScreen(dest);
     return true;
 }
 

@@ -35,9 +35,6 @@ extern char levelStr[10];
 int InitVideo();
 int InitGfx();
 SDL_Surface *Load(const char *path);
-// Loads through Surf_Temp and keeps a further display-format copy; null
-// when either step fails.
-SDL_Surface *LoadCopy(const char *path);
 void CleanUpVideo();
 
 // Drawing primitives and the bitmap font.
@@ -46,7 +43,16 @@ int DrawTiled(SDL_Surface *dest, SDL_Surface *tile, int x, int y, int w, int h, 
 void DrawFont(SDL_Surface *dest, int x, int y, const char *text);
 void DrawFontCentred(SDL_Surface *dest, const char *text);
 
+// The rectangle `from` of `src` (null: all of it) with its corner at (x, y),
+// as SDL_UpperBlit draws it, and its result; a pass of our own (result 0)
+// where that gives the very same pixels.
+int DrawRegion(SDL_Surface *dest, SDL_Surface *src, SDL_Rect *from, int x, int y);
+
 // Title screen.
+// The black, the backdrop band, the logo, the figure and the labels, as
+// RenderMenu's fill and blits draw them; passes of our own where that gives
+// the very same pixels.
+void DrawTitle(SDL_Surface *dest);
 void RenderMenu();
 void drawMessage();
 

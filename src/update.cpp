@@ -9,6 +9,7 @@
 #include "sound.h"
 #include "ticks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,16 @@ static int paintSteady(Uint16 *mask, int i, int end, Uint16 newColour, Uint16 ol
 {
     const Uint32 oldPair = Uint32(oldColour) * 0x10001u;
     Uint16 *at = mask + i;
+    // Eight rows a step while eight are left: one bound test serves eight pixels.
+    for (int rows = (end - i) / SCREEN_W; rows >= 8; rows -= 8) {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8 * SCREEN_W; k += SCREEN_W) {
+            if (!steady<HasLeft, HasRight, SpanLeft, SpanRight>(at + k, oldColour, oldPair))
+                return int(at - mask) + k;
+            at[k] = newColour;
+        }
+        at += 8 * SCREEN_W;
+    }
     const Uint16 *const stop = mask + end;
     while (at < stop && steady<HasLeft, HasRight, SpanLeft, SpanRight>(at, oldColour, oldPair)) {
         *at = newColour;
@@ -453,11 +464,12 @@ void Init_Game()
     pixels = static_cast<Uint16 *>(Surf_Reveal->pixels);
 }
 
-// Stands in for a level picture that cannot be loaded, so that play and the
-// level-over show always have a picture: a plain slate the size of the screen.
-static SDL_Surface *MissingPicture()
+// A plain slate in the display's format, w x h: it stands in for a level
+// picture that cannot be loaded, and lies under one smaller than the screen,
+// so that play and the level-over show always have a whole screen to draw.
+static SDL_Surface *Slate(int w, int h)
 {
-    SDL_Surface *plain = SDL_CreateRGBSurface(0, SCREEN_W, SCREEN_H, SCREEN_BPP, 0, 0, 0, 0);
+    SDL_Surface *plain = SDL_CreateRGBSurface(0, w, h, SCREEN_BPP, 0, 0, 0, 0);
     if (!plain)
         return nullptr;
     SDL_Surface *converted = SDL_DisplayFormat(plain);
@@ -465,6 +477,26 @@ static SDL_Surface *MissingPicture()
     if (converted)
         SDL_FillRect(converted, nullptr, SDL_MapRGB(converted->format, 72, 80, 104));
     return converted;
+}
+
+// The level picture, loaded and converted through Surf_Temp. Play never
+// redraws what a picture smaller than the screen leaves uncovered, so the
+// sprites would leave trails there: such a picture is drawn on a slate at
+// its top-left corner, as large as the picture and at least the screen.
+static SDL_Surface *LevelPicture(const char *file)
+{
+    Surf_Temp = Load(file);
+    SDL_Surface *picture = Surf_Temp ? SDL_DisplayFormat(Surf_Temp) : nullptr;
+    SDL_FreeSurface(Surf_Temp);
+    Surf_Temp = nullptr;
+    if (picture && picture->w >= SCREEN_W && picture->h >= SCREEN_H)
+        return picture;
+    SDL_Surface *slate = Slate(picture ? std::max(picture->w, SCREEN_W) : SCREEN_W,
+                               picture ? std::max(picture->h, SCREEN_H) : SCREEN_H);
+    if (slate && picture)
+        SDL_UpperBlit(picture, nullptr, slate, nullptr);
+    SDL_FreeSurface(picture);
+    return slate;
 }
 
 void Next_Level()
@@ -475,15 +507,7 @@ void Next_Level()
 
     char file[32];
     std::snprintf(file, sizeof file, PICTURE_LEVEL_PATTERN, level);
-    SDL_Surface *picture = LoadCopy(file);
-    // Play never redraws what the picture leaves uncovered, so a picture
-    // smaller than the screen would keep the sprites' trails there.
-    if (picture && (picture->w < SCREEN_W || picture->h < SCREEN_H)) {
-        SDL_FreeSurface(picture);
-        picture = nullptr;
-    }
-    if (!picture)
-        picture = MissingPicture();
+    SDL_Surface *picture = LevelPicture(file);
     SDL_FreeSurface(Surf_Background);
     Surf_Background = picture;
 

@@ -102,28 +102,38 @@ function red() { return R >= 240 && G < 8 && B < 8 }'
 # colours are compared with the low bits dropped.
 QUANT='function q(v, bits) { return v - v % bits }'
 
+# awk preamble: the title's layout from the game's own table (game_facts),
+# and label(): the label strip a screen pixel lies in, or -1.
+TITLE_AWK='function label(   s) {
+    if (X >= LABEL_X + LABEL_W + 3 || Y < LABEL_Y || (Y - LABEL_Y) % LABEL_STEP >= LABEL_H) return -1
+    s = int((Y - LABEL_Y) / LABEL_STEP)
+    return s < NUM_LABELS ? s : -1
+}'
+
 # The title screen: backdrop band, the footlights under the scroller, the
-# three labels.
+# labels.
 # Prints "ok" or what is missing.
 check_title() {
-    awk "$PIXEL $QUANT"'
+    awk $TITLE_VARS "$PIXEL $QUANT $TITLE_AWK"'
         FNR == 1 { file++ }
         file == 1 && pixel($0) {
             # text.bmp: bright label pixels (the backdrop has none) per strip
-            if (Y % 11 < 10 && !(R == 255 && G == 255 && B == 255) && q(R, 8) >= 176) want[int(Y / 11)]++
+            if (Y % LABEL_PITCH < LABEL_H && !(R == 255 && G == 255 && B == 255) && q(R, 8) >= 176) want[int(Y / LABEL_PITCH)]++
             next
         }
         file == 2 && pixel($0) {
             black = (R == 0 && G == 0 && B == 0)
-            if (Y >= 80 && Y <= 179) { band++; if (!black) lit++ }
-            if (Y >= 216) { bottom++; if (!black) lights++ }
-            if (Y >= 100 && Y < 150 && (Y - 100) % 20 < 10 && X < 200 && R >= 176) got[int((Y - 100) / 20)]++
+            if (Y >= BAND_Y && Y < BAND_Y + BAND_H) { band++; if (!black) lit++ }
+            if (Y >= SCROLLER_Y + GLYPH_SIZE) { bottom++; if (!black) lights++ }
+            if (label() >= 0 && R >= 176) got[label()]++
         }
         END {
             msg = ""
-            if (lit < 0.9 * band) msg = msg sprintf(" backdrop band rows 80-179 only %d of %d pixels lit;", lit, band)
-            if (lights < 0.8 * bottom) msg = msg sprintf(" rows 216-239 (the footlights) only %d of %d pixels lit;", lights, bottom)
-            for (s = 0; s < 3; s++)
+            if (lit < 0.9 * band)
+                msg = msg sprintf(" backdrop band rows %d-%d only %d of %d pixels lit;", BAND_Y, BAND_Y + BAND_H - 1, lit, band)
+            if (lights < 0.8 * bottom)
+                msg = msg sprintf(" rows %d-239 (the footlights) only %d of %d pixels lit;", SCROLLER_Y + GLYPH_SIZE, lights, bottom)
+            for (s = 0; s < NUM_LABELS; s++)
                 if (want[s] < 20 || got[s] < 0.9 * want[s])
                     msg = msg sprintf(" label %d: %d of %d bright pixels;", s, got[s], want[s])
             print (msg == "" ? "ok" : msg)
@@ -132,9 +142,9 @@ check_title() {
 
 # Leftmost bright label pixel of each of the three label strips: "x0 x1 x2".
 label_lefts() {
-    awk "$PIXEL"'
-        pixel($0) && Y >= 100 && Y < 150 && (Y - 100) % 20 < 10 && X < 200 && R >= 176 {
-            s = int((Y - 100) / 20)
+    awk $TITLE_VARS "$PIXEL $TITLE_AWK"'
+        pixel($0) && label() >= 0 && R >= 176 {
+            s = label()
             if (!(s in L) || X < L[s]) L[s] = X
         }
         END { printf "%s %s %s\n", (0 in L ? L[0] : -1), (1 in L ? L[1] : -1), (2 in L ? L[2] : -1) }' "$TMP/$1.px"
@@ -169,6 +179,12 @@ selected_item() {
 # prints "matched expected" counts of the glyphs' visible pixels.
 FONTMAP=$("$BUILD/tests/game_facts" font-order)
 [ ${#FONTMAP} -eq 59 ] || fail "could not read the font's character order from tests/game_facts"
+# "-v BAND_Y=80 -v BAND_H=100 ...": the title's layout for awk.
+TITLE_VARS=$("$BUILD/tests/game_facts" title-layout | sed 's/\([A-Z_]*=\)/-v \1/g')
+case $TITLE_VARS in
+*"-v BAND_Y="*"-v NUM_LABELS=3"*"-v GLYPH_SIZE="*) ;;
+*) fail "could not read the title's layout from tests/game_facts" ;;
+esac
 dump gfx/ruzovadiv_16x16.bmp "$TMP/font.px" || fail "cannot read the font picture"
 dump gfx/text.bmp "$TMP/labels.px" || fail "cannot read the menu labels picture"
 

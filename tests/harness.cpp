@@ -191,7 +191,7 @@ TestCounter *const testCounter = [] {
 
 }  // namespace
 
-bool freshProcess() { return testCounter->started == 1; }
+bool freshProcess() { return testCounter->started <= 1; }
 
 void foldLogic(std::uint64_t &trail, long every)
 {
@@ -295,6 +295,21 @@ std::string drawsAlike(SDL_Surface *dest, const std::function<void()> &ours, con
         }
     }
     return differ == 0 ? "" : first + " (" + std::to_string(differ) + " pixels differ)";
+}
+
+void blitTitle(SDL_Surface *dest)
+{
+    SDL_FillRect(dest, nullptr, SDL_MapRGB(dest->format, 0, 0, 0));
+    DrawTiled(dest, Surf_MainScroll, 0, TITLE_BAND_Y, SCREEN_W, TITLE_BAND_H, int(menu_ofx), int(menu_ofy));
+    Draw(dest, Surf_Logo, TITLE_LOGO_X, TITLE_LOGO_Y);
+    if (Surf_Figure)
+        Draw(dest, Surf_Figure, TITLE_FIGURE_RIGHT - Surf_Figure->w, TITLE_FIGURE_Y);
+    for (int i = 0; i < NUM_LABELS; i++) {
+        SDL_Rect from = {0, Sint16(LABEL_PITCH * i), LABEL_W, LABEL_H};
+        SDL_Rect to = {Sint16(TITLE_LABEL_X + (i == menu_index ? menu_shake : 0)),
+                       Sint16(TITLE_LABEL_Y + TITLE_LABEL_STEP * i), 0, 0};
+        SDL_UpperBlit(Surf_Text, &from, dest, &to);
+    }
 }
 
 Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b)
@@ -464,6 +479,13 @@ void openPlayfield()
     lives = 3;
     playerx = 300;
     playery = 200;
+}
+
+void paintMask(int x0, int y0, int x1, int y1, Uint16 colour)
+{
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            put_pixel16(x, y, colour);
 }
 
 void startNewGame()

@@ -60,10 +60,11 @@ std::uint64_t logicDigest();
 // stands for all it did. Whole runs keep theirs stored in their tests; a
 // change to the game's rules says so in its commit and brings the new values.
 void foldLogic(std::uint64_t &trail, long every = 8);
-// True while no test before this one has ended in this process: the game's
-// private timers and the unseeded rand() are then as a new process has
-// them, which stored digests assume. ctest gives every test a process of
-// its own; a whole test program run by hand compares only the first.
+// True while no test before this one has ended in this process (also in a
+// suite's set-up before its first test): the game's private timers and the
+// unseeded rand() are then as a new process has them, which stored digests
+// assume. ctest gives every test a process of its own; a whole test program
+// run by hand compares only the first.
 bool freshProcess();
 // Saves the display as a BMP under the test's name; returns the path.
 std::string saveDisplay(const std::string &name);
@@ -74,6 +75,9 @@ Uint16 displayColour(Uint8 r, Uint8 g, Uint8 b);
 Uint16 surfacePixel(SDL_Surface *surface, int x, int y);
 // SDL_UpperBlit calls since reset(), the program's and the test's alike.
 extern long blits;
+// The title screen's black fill and blits, but for the scroller, as the
+// title's steps name them: what DrawTitle must match.
+void blitTitle(SDL_Surface *dest);
 // Draws with `ours` and then with `theirs`, each over the same noise on
 // `dest`, and puts `dest` back as it was. Returns "" when every pixel
 // agrees, else where the first one differs and how many do. `oursBlits`,
@@ -202,6 +206,10 @@ bool onSdl12Compat();
 // frames have been shown (then the state is forced to quit at the next
 // chance). Returns main's result.
 int runProgram(long maxFlips);
+
+// Paints the mask's rectangle from (x0, y0) to (x1, y1), both corners
+// included, in one colour, pixel by pixel.
+void paintMask(int x0, int y0, int x1, int y1, Uint16 colour);
 
 // The playfield tests' start: a covered mask, stand-in effects, no
 // henchmen, no particles, three lives, and the player at (300, 200), on

@@ -11,17 +11,9 @@
 
 namespace {
 
-void hline(int x0, int x1, int y)
-{
-    for (int x = x0; x <= x1; x++)
-        put_pixel16(x, y, colour_track);
-}
-
-void vline(int x, int y0, int y1)
-{
-    for (int y = y0; y <= y1; y++)
-        put_pixel16(x, y, colour_track);
-}
+// Straight runs of track, ends included.
+void hline(int x0, int x1, int y) { harness::paintMask(x0, y, x1, y, colour_track); }
+void vline(int x, int y0, int y1) { harness::paintMask(x, y0, x, y1, colour_track); }
 
 // A track ring from (100, 100) to (120, 120): a 19 x 19 covered box inside.
 void box()

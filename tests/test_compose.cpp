@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -302,3 +303,261 @@ TEST_F(Composed, ShowWindowOfOtherSurfacesGoesThroughTheBlit)
 }
 
 }  // namespace
+
+// ---- The title screen --------------------------------------------------------------
+
+// Noise in the display's layout; keyed, a quarter of its pixels hold the key,
+// so that the key decides something.
+SDL_Surface *titlePicture(Composed &t, int w, int h, Uint32 seed, bool keyed, Uint32 key = 0x1234)
+{
+    SDL_Surface *s = t.noisePicture(w, h, seed);
+    if (s && keyed) {
+        for (int y = 0; y < h; y++)
+            for (int x = (y & 3); x < w; x += 4)
+                reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(s->pixels) + y * s->pitch)[x] = Uint16(key);
+        SDL_SetColorKey(s, SDL_SRCCOLORKEY, key);
+    }
+    return s;
+}
+
+// A case puts pictures of its own in the title's places, or another
+// destination in `dest`.
+struct TitleCase {
+    const char *name;
+    std::function<void(Composed &, SDL_Surface *&dest)> arrange;
+};
+
+// Puts the game's title pictures and menu back after each case.
+class TitleComposed : public Composed {
+protected:
+    void SetUp() override
+    {
+        Composed::SetUp();
+        for (int i = 0; i < 4; i++)
+            kept[i] = *slots[i];
+    }
+    void TearDown() override
+    {
+        putBack();
+        Composed::TearDown();
+    }
+    void putBack()
+    {
+        for (int i = 0; i < 4; i++)
+            *slots[i] = kept[i];
+        SDL_SetClipRect(Surf_Display, nullptr);
+    }
+
+    struct Menu {
+        float ofx, ofy;
+        int index, shake;
+    };
+    // Offsets either way and past a tile's size, every item and none, the
+    // shake's whole reach.
+    static constexpr Menu menus[] = {
+        {0.0f, 0.0f, 0, 0}, {-1.5f, 37.9f, 1, -3}, {1000.5f, -640.25f, 2, 2}, {-70.2f, -1.99f, 3, -3},
+    };
+
+    // DrawTitle against the blits over every menu, each from `clip` on
+    // `dest` (the title leaves the whole surface clipped); "" when all
+    // agree, and the fewest and most blits DrawTitle made.
+    std::string compareTitles(SDL_Surface *dest, long &fewest, long &most, const SDL_Rect *clip = nullptr)
+    {
+        fewest = 1000;
+        most = -1;
+        for (const Menu &m : menus) {
+            menu_ofx = m.ofx;
+            menu_ofy = m.ofy;
+            menu_index = m.index;
+            menu_shake = m.shake;
+            long blitsMade = -1;
+            const std::string d = drawsAlike(
+                dest,
+                [dest, clip] {
+                    SDL_SetClipRect(dest, clip);
+                    DrawTitle(dest);
+                },
+                [dest, clip] {
+                    SDL_SetClipRect(dest, clip);
+                    harness::blitTitle(dest);
+                },
+                &blitsMade);
+            fewest = std::min(fewest, blitsMade);
+            most = std::max(most, blitsMade);
+            if (!d.empty())
+                return "menu " + std::to_string(m.ofx) + "," + std::to_string(m.ofy) + " item " +
+                       std::to_string(m.index) + " shake " + std::to_string(m.shake) + ": " + d;
+        }
+        return "";
+    }
+
+    // Each case's title the same both ways, drawn through the blits (at
+    // least one in every menu) or without any.
+    template <size_t N>
+    void expectTitles(const TitleCase (&cases)[N], bool throughBlits)
+    {
+        for (const TitleCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            SDL_Surface *dest = Surf_Display;
+            c.arrange(*this, dest);
+            long fewest, most;
+            EXPECT_EQ(compareTitles(dest, fewest, most), "");
+            if (throughBlits)
+                EXPECT_GT(fewest, 0);
+            else
+                EXPECT_EQ(most, 0);
+            putBack();
+        }
+    }
+
+private:
+    SDL_Surface **const slots[4] = {&Surf_MainScroll, &Surf_Logo, &Surf_Figure, &Surf_Text};
+    SDL_Surface *kept[4] = {};
+};
+
+// Any art that keeps to the layouts: pictures of any size, keyed or not.
+TEST_F(TitleComposed, OwnPassesGiveTheBlitsPixelsWithoutBlitting)
+{
+    const TitleCase cases[] = {
+        {"the game's own pictures", [](Composed &, SDL_Surface *&) {}},
+        {"a 1 x 1 tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 1, 1, 11, false); }},
+        {"a 7 x 3 tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 7, 3, 12, false); }},
+        {"a tile larger than the band",
+         [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 500, 300, 13, false); }},
+        {"a keyed tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 24, 17, 14, true); }},
+        {"no tile", [](Composed &, SDL_Surface *&) { Surf_MainScroll = nullptr; }},
+        {"a logo larger than the screen, keyed on black",
+         [](Composed &t, SDL_Surface *&) { Surf_Logo = titlePicture(t, 400, 300, 15, true, 0); }},
+        {"a figure wider than its place and taller than the screen",
+         [](Composed &t, SDL_Surface *&) { Surf_Figure = titlePicture(t, 330, 260, 16, true, 0xFFFF); }},
+        {"a figure of one pixel", [](Composed &t, SDL_Surface *&) { Surf_Figure = titlePicture(t, 1, 1, 17, true); }},
+        {"no logo and no figure",
+         [](Composed &, SDL_Surface *&) {
+             Surf_Logo = nullptr;
+             Surf_Figure = nullptr;
+         }},
+        {"labels cut short by their picture",
+         [](Composed &t, SDL_Surface *&) { Surf_Text = titlePicture(t, 100, 25, 18, true); }},
+        {"a label picture wider and taller",
+         [](Composed &t, SDL_Surface *&) { Surf_Text = titlePicture(t, 200, 40, 19, true); }},
+        {"pictures without keys",
+         [](Composed &t, SDL_Surface *&) {
+             Surf_Logo = titlePicture(t, 150, 60, 20, false);
+             Surf_Figure = titlePicture(t, 120, 230, 21, false);
+             Surf_Text = titlePicture(t, 133, 32, 22, false);
+         }},
+    };
+    expectTitles(cases, false);
+}
+
+TEST_F(TitleComposed, OtherSurfacesGoThroughTheBlits)
+{
+    const TitleCase cases[] = {
+        {"a figure in the 15-bit layout",
+         [](Composed &t, SDL_Surface *&) {
+             Surf_Figure = t.noisePicture(300, 200, 30, 16, 0x7C00, 0x03E0, 0x001F);
+             SDL_SetColorKey(Surf_Figure, SDL_SRCCOLORKEY, 0x7FFF);
+         }},
+        {"a logo of 24 bits",
+         [](Composed &t, SDL_Surface *&) {
+             Surf_Logo = t.noisePicture(220, 78, 31, 24, 0xFF0000, 0x00FF00, 0x0000FF);
+         }},
+        {"a logo blended by its alpha",
+         [](Composed &t, SDL_Surface *&) {
+             Surf_Logo = titlePicture(t, 220, 78, 32, true);
+             SDL_SetAlpha(Surf_Logo, SDL_SRCALPHA, 128);
+         }},
+        {"a key wider than the pixels",
+         [](Composed &t, SDL_Surface *&) {
+             Surf_Figure = titlePicture(t, 300, 200, 33, false);
+             SDL_SetColorKey(Surf_Figure, SDL_SRCCOLORKEY, 0x1FFFF);
+         }},
+        {"a tile in the 15-bit layout",
+         [](Composed &t, SDL_Surface *&) { Surf_MainScroll = t.noisePicture(64, 64, 34, 16, 0x7C00, 0x03E0, 0x001F); }},
+        {"no label picture", [](Composed &, SDL_Surface *&) { Surf_Text = nullptr; }},
+        {"a destination of another size",
+         [](Composed &t, SDL_Surface *&dest) {
+             const SDL_PixelFormat *f = Surf_Display->format;
+             dest = t.keep(SDL_CreateRGBSurface(0, 352, 256, 16, f->Rmask, f->Gmask, f->Bmask, 0));
+         }},
+    };
+    expectTitles(cases, true);
+    // The fill keeps to a clip rectangle; the band's tiling then clears it.
+    SCOPED_TRACE("a clip rectangle on the display");
+    const SDL_Rect clip = {10, 20, 100, 50};
+    long fewest, most;
+    EXPECT_EQ(compareTitles(Surf_Display, fewest, most, &clip), "");
+    EXPECT_GT(fewest, 0);
+}
+
+// A figure that asks for run-length encoding goes to the blits where the
+// library takes it up (classic SDL does, sdl12-compat ignores the request).
+TEST_F(TitleComposed, RunLengthEncodedFigureGoesThroughTheBlits)
+{
+    Surf_Figure = titlePicture(*this, 300, 200, 40, true);
+    SDL_SetColorKey(Surf_Figure, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0x1234);
+    harness::blitTitle(Surf_Display);   // encoded at the first blit
+    long fewest, most;
+    EXPECT_EQ(compareTitles(Surf_Display, fewest, most), "");
+    const bool encoded = (Surf_Figure->flags & (SDL_RLEACCELOK | SDL_RLEACCEL)) != 0;
+    EXPECT_EQ(most, encoded ? 1 : 0);
+}
+
+// ---- A region of a sheet: the boss's frames ---------------------------------------
+
+TEST_F(Composed, RegionIsTheBlitAtEveryEdge)
+{
+    struct Place {
+        SDL_Rect from;
+        int x, y;
+    } places[] = {
+        {{128, 126, 128, 126}, 100, 50},    // inside the screen
+        {{0, 0, 128, 126}, -54, -53},       // the boss centred at (10, 10)
+        {{384, 378, 128, 126}, -127, 0},    // one column left on screen
+        {{384, 378, 128, 126}, -128, 0},    // none
+        {{256, 0, 128, 126}, 300, 200},     // past the right and bottom edges
+        {{256, 0, 128, 126}, 320, 240},
+        {{448, 441, 128, 126}, 40, 40},     // past the sheet's own edges
+        {{-10, -5, 128, 126}, 40, 40},      // before them
+        {{0, 0, 0, 126}, 40, 40},           // empty
+    };
+    SDL_Surface *opaque = titlePicture(*this, 512, 504, 50, false);
+    for (SDL_Surface *sheet : {Surf_Boss, opaque}) {
+        SCOPED_TRACE(sheet == Surf_Boss ? "the boss's keyed sheet" : "an opaque sheet");
+        for (Place &p : places) {
+            SCOPED_TRACE(testing::Message() << "from " << p.from.x << "," << p.from.y << " at " << p.x << "," << p.y);
+            long blitsMade = -1;
+            EXPECT_EQ(drawsAlike(Surf_Display, [&] { EXPECT_EQ(DrawRegion(Surf_Display, sheet, &p.from, p.x, p.y), 0); },
+                                 [&] {
+                                     SDL_Rect to = {Sint16(p.x), Sint16(p.y), 0, 0};
+                                     SDL_UpperBlit(sheet, &p.from, Surf_Display, &to);
+                                 },
+                                 &blitsMade),
+                      "");
+            EXPECT_EQ(blitsMade, 0);
+        }
+    }
+}
+
+TEST_F(Composed, RegionOfOtherSurfacesGoesThroughTheBlit)
+{
+    SDL_Surface *wide = noisePicture(512, 504, 60, 16, 0x7C00, 0x03E0, 0x001F);
+    SDL_Rect from = {128, 126, 128, 126};
+    struct Case {
+        const char *name;
+        SDL_Surface *sheet;
+        int result;     // what the blit says
+    } cases[] = {{"a sheet in the 15-bit layout", wide, 0}, {"no sheet", nullptr, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        long blitsMade = -1;
+        EXPECT_EQ(drawsAlike(Surf_Display, [&] { EXPECT_EQ(DrawRegion(Surf_Display, c.sheet, &from, 10, 10), c.result); },
+                             [&] {
+                                 SDL_Rect to = {10, 10, 0, 0};
+                                 SDL_UpperBlit(c.sheet, &from, Surf_Display, &to);
+                             },
+                             &blitsMade),
+                  "");
+        EXPECT_EQ(blitsMade, 1);
+    }
+}

@@ -313,7 +313,10 @@ TEST_F(Tiling, MissingSurfaceDrawsNothingAndKeepsTheClip)
     EXPECT_EQ(clip.w, 10);
 }
 
-TEST_F(Tiling, DrawPutsTheWholeSourceAtItsCornerAndHonoursTheKey)
+// Draw, with the same 32 x 8 picture as its source.
+class Drawing : public Tiling {};
+
+TEST_F(Drawing, PutsTheWholeSourceAtItsCornerAndHonoursTheKey)
 {
     SDL_SetColorKey(tile, SDL_SRCCOLORKEY, tileColour(1, 0));
     struct Case {

@@ -21,18 +21,11 @@ protected:
     }
     void TearDown() override { harness::close(); }
 
-    // Paints the inclusive rectangle (x0, y0)-(x1, y1) as track.
-    static void track(int x0, int y0, int x1, int y1)
-    {
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                put_pixel16(x, y, colour_track);
-    }
     // A plus: a horizontal line x 10..30 and a vertical one y 10..30, crossing at (20, 20).
     static void crossing()
     {
-        track(10, 20, 30, 20);
-        track(20, 10, 20, 30);
+        harness::paintMask(10, 20, 30, 20, colour_track);
+        harness::paintMask(20, 10, 20, 30, colour_track);
     }
     static Henchman &place(float x, float y, float dx, float dy)
     {
@@ -106,8 +99,8 @@ TEST_F(Henchmen, DeadEndReversesWithoutDrawing)
         {50, 50, 0, 0, 0, 0, 0},        // standing on covered ground
     };
     crossing();
-    track(0, 239, 5, 239);
-    track(319, 0, 319, 5);
+    harness::paintMask(0, 239, 5, 239, colour_track);
+    harness::paintMask(319, 0, 319, 5, colour_track);
     for (const Pick &p : ends) {
         SCOPED_TRACE(::testing::Message() << "at " << p.x << "," << p.y);
         harness::reset();
@@ -121,7 +114,7 @@ TEST_F(Henchmen, DeadEndReversesWithoutDrawing)
 
 TEST_F(Henchmen, RunsAlongALineAndTurnsBackAtItsEndWithinOneSubStep)
 {
-    track(10, 50, 20, 50);
+    harness::paintMask(10, 50, 20, 50, colour_track);
     place(18, 50, 1, 0);
     harness::feedRand(12345, 100);     // one candidate: any draw picks it
 
@@ -146,7 +139,7 @@ TEST_F(Henchmen, RunsAlongALineAndTurnsBackAtItsEndWithinOneSubStep)
 
 TEST_F(Henchmen, NewHenchmanOnALonePixelStandsStill)
 {
-    track(40, 40, 40, 40);
+    harness::paintMask(40, 40, 40, 40, colour_track);
     addHenchman(40, 40);
     ASSERT_EQ(ActiveHench, 1);
     EXPECT_EQ(harness::randCalls, 1 + 200);
@@ -222,7 +215,7 @@ TEST_F(Henchmen, ContactIsTestedBeforeEachSubStepsMove)
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "distance " << c.distance);
         harness::reset();
-        track(10, 50, 40, 50);
+        harness::paintMask(10, 50, 40, 50, colour_track);
         ActiveHench = 0;
         active_particles = 0;
         lives = 3;
@@ -261,7 +254,7 @@ TEST_F(Henchmen, TwoOnThePlayersPixelBothDieAndLivesStopAtZero)
         harness::reset();
         ActiveHench = 0;
         active_particles = 0;
-        track(10, 50, 40, 50);
+        harness::paintMask(10, 50, 40, 50, colour_track);
         playerx = 30;
         playery = 50;
         lives = c.before;
@@ -280,7 +273,7 @@ TEST_F(Henchmen, TwoOnThePlayersPixelBothDieAndLivesStopAtZero)
 
 TEST_F(Henchmen, SlotFilledByTheLastEntryIsTestedInTheSameSubStep)
 {
-    track(10, 50, 40, 50);
+    harness::paintMask(10, 50, 40, 50, colour_track);
     playerx = 30;
     playery = 50;
     place(30, 50, 1, 0);    // on the player

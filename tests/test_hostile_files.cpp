@@ -378,21 +378,22 @@ TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
     }
 }
 
-TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenGivesWayToThePlainOne)
+TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenIsDrawnOnThePlainOne)
 {
     harness::openDisplay();
     struct Case {
         const char *name;
         int w, h;
-        bool used;
+        int heldW, heldH;   // the level picture the game holds
     };
     const Case cases[] = {
-        {"320 x 240", 320, 240, true},
-        {"320 x 480, for the level-over slide", 320, 480, true},
-        {"400 x 240", 400, 240, true},
-        {"319 x 240", 319, 240, false},
-        {"320 x 239", 320, 239, false},
-        {"1 x 1", 1, 1, false},
+        {"320 x 240", 320, 240, 320, 240},
+        {"320 x 480, for the level-over slide", 320, 480, 320, 480},
+        {"400 x 240", 400, 240, 400, 240},
+        {"319 x 240", 319, 240, 320, 240},
+        {"320 x 239", 320, 239, 320, 240},
+        {"400 x 200", 400, 200, 400, 240},
+        {"1 x 1", 1, 1, 320, 240},
     };
     const Uint16 painted = harness::displayColour(200, 30, 30);
     const Uint16 plain = harness::displayColour(72, 80, 104);
@@ -404,9 +405,14 @@ TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenGivesWayToThePlainOne)
         level = 0;
         Next_Level();
         ASSERT_NE(Surf_Background, nullptr);
-        EXPECT_EQ(Surf_Background->w, c.used ? c.w : 320);
-        EXPECT_EQ(Surf_Background->h, c.used ? c.h : 240);
-        EXPECT_EQ(harness::surfacePixel(Surf_Background, 0, 0), c.used ? painted : plain);
+        EXPECT_EQ(Surf_Background->w, c.heldW);
+        EXPECT_EQ(Surf_Background->h, c.heldH);
+        // The picture from the top-left corner, the plain one wherever it does not reach.
+        int wrong = 0;
+        for (int y = 0; y < Surf_Background->h; y++)
+            for (int x = 0; x < Surf_Background->w; x++)
+                wrong += harness::surfacePixel(Surf_Background, x, y) != (x < c.w && y < c.h ? painted : plain);
+        EXPECT_EQ(wrong, 0);
         SDL_FreeSurface(Surf_Background);
         Surf_Background = nullptr;
     }

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <malloc.h>
 #include <string>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
@@ -45,7 +44,7 @@ std::uint64_t pictureHash(const std::string &path)
     return h;
 }
 
-std::string backgroundPath(int n) { return "gfx/background" + std::to_string(n) + ".bmp"; }
+using harness::levelPictureFile;
 
 class LevelSetUp : public ::testing::Test {
 protected:
@@ -59,8 +58,8 @@ protected:
     static void requirePictures()
     {
         for (int n = 1; n <= 3; n++)
-            ASSERT_TRUE(fs::exists(backgroundPath(n)))
-                << backgroundPath(n) << " is missing: build the game_data target and run from the build directory";
+            ASSERT_TRUE(fs::exists(levelPictureFile(n)))
+                << levelPictureFile(n) << " is missing: build the game_data target and run from the build directory";
     }
 };
 
@@ -73,10 +72,7 @@ TEST_F(LevelSetUp, NewGameHasThreeLivesLevelZeroAndResetsNothingElse)
     Init_Game();
     EXPECT_EQ(lives, 3);
     EXPECT_EQ(level, 0);
-    EXPECT_EQ(colour_hide, 0x0000);
-    EXPECT_EQ(colour_reveal, 0xFFFF);
-    EXPECT_EQ(colour_track, 0xF800);
-    EXPECT_EQ(pixels, Surf_Reveal->pixels);
+    // The mask's colours and pixels: Mask.NewGameMapsCoveredUncoveredAndTrackColours.
     EXPECT_EQ(numPixelFill, 123);
     EXPECT_EQ(percent, 7);
     EXPECT_EQ(harness::randCalls, 0);
@@ -85,8 +81,8 @@ TEST_F(LevelSetUp, NewGameHasThreeLivesLevelZeroAndResetsNothingElse)
 TEST_F(LevelSetUp, LevelsCycleOneTwoThreeAndShowTheirPictures)
 {
     ASSERT_NO_FATAL_FAILURE(requirePictures());
-    const std::uint64_t expected[4] = {0, pictureHash(backgroundPath(1)), pictureHash(backgroundPath(2)),
-                                       pictureHash(backgroundPath(3))};
+    const std::uint64_t expected[4] = {0, pictureHash(levelPictureFile(1)), pictureHash(levelPictureFile(2)),
+                                       pictureHash(levelPictureFile(3))};
     EXPECT_NE(expected[1], expected[2]);
     EXPECT_NE(expected[2], expected[3]);
     Init_Game();
@@ -174,43 +170,15 @@ TEST_F(LevelSetUp, NextLevelResetsWhatBelongsToOneLevel)
     EXPECT_EQ(backy, 0.0f);
 }
 
-// Runs in a scratch working directory and always comes back.
-class ScratchDir {
-public:
-    ScratchDir() : home_(fs::current_path())
-    {
-        char name[] = "/tmp/unveil-field-XXXXXX";
-        if (mkdtemp(name))
-            dir_ = name;
-    }
-    ~ScratchDir()
-    {
-        if (chdir(home_.c_str()) != 0)
-            std::perror("chdir back");
-        if (!dir_.empty())
-            fs::remove_all(dir_);
-    }
-    const fs::path &home() const { return home_; }
-    const fs::path &dir() const { return dir_; }
-    bool enter() const { return !dir_.empty() && chdir(dir_.c_str()) == 0; }
-
-private:
-    fs::path home_;
-    fs::path dir_;
-};
-
 TEST_F(LevelSetUp, MissingLevelPictureIsReplacedByAPlainScreen)
 {
     ASSERT_NO_FATAL_FAILURE(requirePictures());
-    const std::uint64_t first = pictureHash(backgroundPath(1));
-    const std::uint64_t third = pictureHash(backgroundPath(3));
+    const std::uint64_t first = pictureHash(levelPictureFile(1));
+    const std::uint64_t third = pictureHash(levelPictureFile(3));
 
-    ScratchDir scratch;
-    ASSERT_FALSE(scratch.dir().empty());
-    fs::create_directory(scratch.dir() / "gfx");
-    for (int n : {1, 3})
-        fs::copy_file(scratch.home() / backgroundPath(n), scratch.dir() / backgroundPath(n));
-    ASSERT_TRUE(scratch.enter());
+    harness::DataDir data;
+    data.remove(levelPictureFile(2));
+    data.enter();
 
     Init_Game();
     Next_Level();

@@ -21,7 +21,7 @@ protected:
     {
         harness::reset(clock);
         harness::standInEffects();
-        CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = 0;
+        harness::releaseAllKeys();
         GameState = STATE_MENU;
         menu_index = 0;
         // One frame with no key: new scroll speeds and a re-armed key delay,

@@ -253,7 +253,8 @@ TEST_F(Pictures, LoadAtTheirSizesAndDepths)
     const Case cases[] = {
         {PICTURE_MAINSCROLL.path, 1, 320, 1, 100, 24},
         {PICTURE_FONT.path, 944, 944, 16, 16, 24},
-        {PICTURE_FIGURE.path, 60, 310, 40, 200, 24},   // x = 310 - w >= 0; above the scroller's row 200
+        // From x = TITLE_FIGURE_RIGHT - w >= 0, down to the scroller's row at most.
+        {PICTURE_FIGURE.path, 60, TITLE_FIGURE_RIGHT, 40, TITLE_SCROLLER_Y - TITLE_FIGURE_Y, 24},
         {PICTURE_PLAYER.path, 5, 15, 5, 15, 8},
         {PICTURE_LOGO.path, 320, 320, 240, 240, 24},    // the whole screen: word, pelmet and footlights
         {PICTURE_TEXT.path, 133, 133, 32, 32, 8},
@@ -412,22 +413,18 @@ TEST_F(Pictures, BackdropTileWrapsWithoutSeams)
     }
 }
 
-TEST_F(Pictures, LevelScenesStandOutFromCoverAndTrack)
+// Their nearness to the cover's black: Scenes.FewPixelsLookLikeTheBlackCover.
+TEST_F(Pictures, LevelScenesStandOutFromTheTrackAndEachOther)
 {
     SDL_Surface *scenes[3];
     for (int i = 0; i < 3; ++i) {
         scenes[i] = load(levelPictureFile(i + 1));
         ASSERT_NE(scenes[i], nullptr);
         const Uint16 track = key(scenes[i], 255, 0, 0);
-        int dark = 0, red = 0;
+        int red = 0;
         for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 320; ++x) {
-                Uint8 r, g, b;
-                SDL_GetRGB(pixel(scenes[i], x, y), scenes[i]->format, &r, &g, &b);
-                dark += r < 20 && g < 20 && b < 20;
+            for (int x = 0; x < 320; ++x)
                 red += pixel(scenes[i], x, y) == track;
-            }
-        EXPECT_EQ(dark, 0) << "background" << i + 1;
         EXPECT_EQ(red, 0) << "background" << i + 1;
     }
     for (int i = 0; i < 3; ++i) {
@@ -532,12 +529,18 @@ TEST_F(Scenes, TrackReadsOverEveryScene)
 
 TEST_F(Scenes, FewPixelsLookLikeTheBlackCover)
 {
-    // Uncovering a scene shows little where it is within 1.5:1 of black.
+    // Uncovering a scene shows little where it is within 1.5:1 of black,
+    // and nothing within 1.2:1, where it could pass for the cover itself.
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "background" << i + 1);
-        int dark = 0;
-        eachShownPixel(i, [&](Colour c) { dark += contrast(luminance(c), 0) < 1.5; });
+        int dark = 0, black = 0;
+        eachShownPixel(i, [&](Colour c) {
+            const double toBlack = contrast(luminance(c), 0);
+            dark += toBlack < 1.5;
+            black += toBlack < 1.2;
+        });
         EXPECT_LT(dark, SCREEN_W * SCREEN_H * 15 / 100);
+        EXPECT_EQ(black, 0);
     }
 }
 

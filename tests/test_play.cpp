@@ -46,7 +46,7 @@ protected:
         bossdy = 0.0f;
         ActiveHench = 0;
         active_particles = 0;
-        CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = 0;
+        harness::releaseAllKeys();
         lives = 3;
         percent = 0;
         dispPercent = 0;

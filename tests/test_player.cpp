@@ -38,17 +38,11 @@ protected:
         playerx = float(x);
         playery = float(y);
     }
-    static void fill(int x0, int y0, int x1, int y1, Uint16 colour)
-    {
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                put_pixel16(x, y, colour);
-    }
     // A 12 x 8 ring of track, x 10..21 and y 10..17, around a 10 x 6 inside.
     static void ring(Uint16 inside)
     {
-        fill(10, 10, 21, 17, colour_track);
-        fill(11, 11, 20, 16, inside);
+        harness::paintMask(10, 10, 21, 17, colour_track);
+        harness::paintMask(11, 11, 20, 16, inside);
     }
     static int count(Uint16 colour)
     {
@@ -107,7 +101,7 @@ TEST_F(Player, SlidesOnlyOntoTrackEachAxisOnItsOwn)
         {42, 42, L | U, 41, 41},
     };
     ring(colour_hide);
-    fill(40, 40, 42, 42, colour_track);
+    harness::paintMask(40, 40, 42, 42, colour_track);
     const std::uint64_t mask = harness::hashSurface(Surf_Reveal);
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " keys " << c.keys);
@@ -164,7 +158,7 @@ TEST_F(Player, DrawsOneAxisAFrameHorizontalFirstAndStandsWithoutDirection)
 TEST_F(Player, ReleasingFireRetreatsAPointAFrameCoveringWhatItLeaves)
 {
     ring(colour_hide);
-    fill(14, 5, 16, 7, colour_reveal);     // the line crosses uncovered ground
+    harness::paintMask(14, 5, 16, 7, colour_reveal);     // the line crosses uncovered ground
     at(15, 10);
     for (int i = 0; i < 4; i++) {
         hold(F | U);

@@ -1,8 +1,9 @@
 // Soak: the whole program for at least 200,000 frames of seeded random play
 // on the virtual clock. After every frame the game's invariants are checked,
 // and the heap is watched: a running frame of the menu or of play must not
-// allocate. The frame count can be lowered with UNVEIL_SOAK_FRAMES (the
-// valgrind run does).
+// allocate. On the way, the screens that passes of our own draw are compared
+// with the library's blits. The frame count can be lowered with
+// UNVEIL_SOAK_FRAMES (the valgrind run does).
 #include "harness.h"
 
 #include "input.h"
@@ -360,9 +361,9 @@ bool isPhase(int s) { return s == STATE_LEVEL_START || s == STATE_LEVEL_OVER || 
 // One soak: the program run over and over with the random player until the
 // frames are done. At every flip it counts what happened, checks the game's
 // invariants, watches the heap and lets the player answer.
-class Soak {
+class SoakRun {
 public:
-    explicit Soak(long length) : target(length), owned(std::make_unique<RandomPlayer>(20240611u)) {}
+    explicit SoakRun(long length) : target(length), owned(std::make_unique<RandomPlayer>(20240611u)) {}
 
     void run()
     {
@@ -583,60 +584,42 @@ private:
     std::uint64_t digest = 0;
 };
 
-// The same play as ever, on every SDL and every CPU.
-void expectStoredDigests(const Soak &soak)
-{
-    if (!harness::freshProcess())
-        return;
-    size_t reached = 0;
-    for (const Checkpoint &c : kCheckpoints) {
-        if (soak.frames < c.frame)
-            continue;
-        ASSERT_LT(reached, soak.digests.size());
-        EXPECT_EQ(soak.digests[reached].second, c.digest) << "logic digest at frame " << c.frame;
-        reached++;
-    }
-    EXPECT_GT(reached, 0u) << "the soak was shorter than the first checkpoint";
-}
-
-TEST(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
-{
-    Soak soak(soakFrames());
-    soak.run();
-    soak.report();
-
-    EXPECT_EQ(soak.failures, 0) << soak.firstFailure;
-    EXPECT_GE(soak.frames, soak.target);
-    EXPECT_EQ(soak.steadyAllocations, 0) << soak.steadyAllocationTraces;
-    if (heap::watched()) {
-        EXPECT_GT(soak.changeAllocations, 0) << "the heap watch saw no loads at all";
-    }
-    // The random player reaches deep enough to be worth its time.
-    if (soak.target >= 200000) {
-        EXPECT_GE(soak.games, 20);
-        EXPECT_GE(soak.levelsWon, 10);
-        EXPECT_EQ(soak.highestLevelNumber, NUM_LEVELS);
-        EXPECT_GE(soak.linesClosed, 300);
-        EXPECT_GE(soak.quitsToMenu, 3);
-        EXPECT_GE(soak.runs, 2);
-    }
-    expectStoredDigests(soak);
-}
-
-// Every tenth frame of a level, the level picture and the mask composed in
-// one pass are the pixels of SDL's two blits, on the soak's own masks; every
-// frame of the level-over show, the window of our own is the blit's.
-TEST(SoakScreens, ComposedScreenIsTheBlitsPixelForPixel)
-{
-    Soak soak(soakFrames());
-    long screens = 0, windows = 0, blitted = 0;
+// The screens drawn by passes of our own, each against the library's blits
+// for the same frame, over the soak's own masks, pictures and menus.
+struct ScreenComparison {
+    long screens = 0, bosses = 0, windows = 0, titles = 0, blitted = 0;
     std::string firstDifference;
-    soak.look = [&](int s) {
-        if (!Surf_Background || !Surf_Reveal)
-            return;
+
+    // Every tenth frame of a level, the level picture and the mask composed
+    // in one pass, and a frame of the boss where the boss is; every frame of
+    // the level-over show, the window of our own; every title frame, the
+    // title but for its scroller.
+    void look(int s)
+    {
         std::string difference;
         long made = 0;
-        if ((s == STATE_PLAYING || s == STATE_LEVEL_START) && flips % 10 == 0) {
+        if (s == STATE_PLAYING && flips % 10 == 0) {
+            const int f = int(flips / 10 % BOSS_FRAMES);
+            SDL_Rect from = {Sint16(f % BOSS_COLUMNS * BOSS_FRAME_W), Sint16(f / BOSS_COLUMNS * BOSS_FRAME_H),
+                             BOSS_FRAME_W, BOSS_FRAME_H};
+            const int x = int(bossx) - BOSS_FRAME_W / 2, y = int(bossy) - BOSS_FRAME_H / 2;
+            note(s, drawsAlike(
+                        Surf_Display, [&] { DrawRegion(Surf_Display, Surf_Boss, &from, x, y); },
+                        [&] {
+                            SDL_Rect to = {Sint16(x), Sint16(y), 0, 0};
+                            SDL_UpperBlit(Surf_Boss, &from, Surf_Display, &to);
+                        },
+                        &made));
+            bosses++;
+            blitted += made;
+        }
+        if (s == STATE_MENU) {
+            difference = drawsAlike(
+                Surf_Display, [] { DrawTitle(Surf_Display); }, [] { blitTitle(Surf_Display); }, &made);
+            titles++;
+        } else if (!Surf_Background || !Surf_Reveal) {
+            return;
+        } else if ((s == STATE_PLAYING || s == STATE_LEVEL_START) && flips % 10 == 0) {
             difference = drawsAlike(
                 Surf_Display, [] { DrawRevealed(Surf_Display, Surf_Background, Surf_Reveal); },
                 [] {
@@ -658,24 +641,103 @@ TEST(SoakScreens, ComposedScreenIsTheBlitsPixelForPixel)
             windows++;
         }
         blitted += made;
+        note(s, difference);
+    }
+
+    void note(int s, const std::string &difference)
+    {
         if (!difference.empty() && firstDifference.empty())
             firstDifference = "frame " + std::to_string(flips) + " state " + std::to_string(s) + ": " + difference;
-    };
-    soak.run();
-    std::printf("soak screens: %ld play screens and %ld show windows compared\n", screens, windows);
+    }
+};
 
+// The soak's frames are replayed once for the whole suite, looking at every
+// screen as they go; each test checks its part of that one replay. ctest
+// runs the suite as a single test (tests/CMakeLists.txt), so the replay is
+// made once per pass.
+class Soak : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fresh = harness::freshProcess();
+        run = std::make_unique<SoakRun>(soakFrames());
+        compared = std::make_unique<ScreenComparison>();
+        run->look = [](int s) { compared->look(s); };
+        run->run();
+        run->report();
+        std::printf("soak screens: %ld play screens, %ld boss frames, %ld show windows and %ld title screens "
+                    "compared\n",
+                    compared->screens, compared->bosses, compared->windows, compared->titles);
+    }
+    static void TearDownTestSuite()
+    {
+        run.reset();
+        compared.reset();
+    }
+
+    // The same play as ever, on every SDL and every CPU.
+    static void expectStoredDigests()
+    {
+        if (!fresh)
+            return;
+        size_t reached = 0;
+        for (const Checkpoint &c : kCheckpoints) {
+            if (run->frames < c.frame)
+                continue;
+            ASSERT_LT(reached, run->digests.size());
+            EXPECT_EQ(run->digests[reached].second, c.digest) << "logic digest at frame " << c.frame;
+            reached++;
+        }
+        EXPECT_GT(reached, 0u) << "the soak was shorter than the first checkpoint";
+    }
+
+    static std::unique_ptr<SoakRun> run;
+    static std::unique_ptr<ScreenComparison> compared;
+    static bool fresh;      // the replay began as a new process begins
+};
+
+std::unique_ptr<SoakRun> Soak::run;
+std::unique_ptr<ScreenComparison> Soak::compared;
+bool Soak::fresh = false;
+
+TEST_F(Soak, RandomPlayKeepsInvariantsAndFramesDoNotAllocate)
+{
+    const SoakRun &soak = *run;
     EXPECT_EQ(soak.failures, 0) << soak.firstFailure;
-    EXPECT_EQ(firstDifference, "");
-    EXPECT_EQ(blitted, 0) << "the game's own surfaces took the blits";
-    EXPECT_GE(screens, soak.frames / 20);
-    EXPECT_GE(windows, soak.levelsWon * 100);
-    // Looking changes nothing the game does.
-    expectStoredDigests(soak);
+    EXPECT_GE(soak.frames, soak.target);
+    EXPECT_EQ(soak.steadyAllocations, 0) << soak.steadyAllocationTraces;
+    if (heap::watched()) {
+        EXPECT_GT(soak.changeAllocations, 0) << "the heap watch saw no loads at all";
+    }
+    // The random player reaches deep enough to be worth its time.
+    if (soak.target >= 200000) {
+        EXPECT_GE(soak.games, 20);
+        EXPECT_GE(soak.levelsWon, 10);
+        EXPECT_EQ(soak.highestLevelNumber, NUM_LEVELS);
+        EXPECT_GE(soak.linesClosed, 300);
+        EXPECT_GE(soak.quitsToMenu, 3);
+        EXPECT_GE(soak.runs, 2);
+    }
+    // The replay looked at every screen on the way: the stored digests also
+    // show that looking changes nothing the game does.
+    expectStoredDigests();
+}
+
+TEST_F(Soak, ScreensOfOurOwnAreTheBlitsPixelForPixel)
+{
+    const SoakRun &soak = *run;
+    EXPECT_EQ(soak.failures, 0) << soak.firstFailure;
+    EXPECT_EQ(compared->firstDifference, "");
+    EXPECT_EQ(compared->blitted, 0) << "the game's own surfaces took the blits";
+    EXPECT_GE(compared->screens, soak.frames / 20);
+    EXPECT_GE(compared->bosses, soak.frames / 40);
+    EXPECT_GE(compared->windows, soak.levelsWon * 100);
+    EXPECT_GE(compared->titles, soak.games * 2) << "too few title frames to compare";
 }
 
 // The watch itself: an allocation of the game's own is counted as one even
 // between two of the library's calls, one inside such a call is not.
-TEST(Soak, HeapWatchTellsTheGameFromTheLibrary)
+TEST(HeapWatch, TellsTheGameFromTheLibrary)
 {
     if (!heap::watched())
         GTEST_SKIP() << "the sanitizer or valgrind owns malloc";

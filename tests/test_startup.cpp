@@ -68,7 +68,7 @@ TEST(GameProgram, AnyMissingPictureEndsItSilentlyWithStatus255)
     }
 }
 
-TEST(GameProgram, StartUpFailures)
+TEST(GameProgram, FailedStartUpEndsWithItsCausesStatusAndMessage)
 {
     struct Case {
         const char *name;

@@ -109,7 +109,7 @@ int runAcrossTheWrap(Recording &rec, const std::function<void(const Flip &)> &sc
 {
     reset(kStart);
     // No key held and the first item selected, as in a new process.
-    CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = CFILL = 0;
+    releaseAllKeys();
     menu_index = 0;
     onFlip = [&] {
         Flip f = {sinceStart(now()), GameState, menu_index, dispPercent, randCalls, -1};

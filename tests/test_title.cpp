@@ -22,9 +22,6 @@ namespace {
 using harness::displayPixel;
 using harness::surfacePixel;
 
-constexpr int BAND_TOP = 80, BAND_H = 100;
-constexpr int SCROLLER_TOP = 200;
-
 class TitleScreen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,7 +85,7 @@ protected:
         std::vector<char> out(with.size(), 0);
         for (int y = 0; y < SCREEN_H; y++)
             for (int x = 0; x < SCREEN_W; x++)
-                if (y < SCROLLER_TOP || y >= SCROLLER_TOP + 16)
+                if (y < TITLE_SCROLLER_Y || y >= TITLE_SCROLLER_Y + 16)
                     out[size_t(y) * SCREEN_W + x] = displayPixel(x, y) != with[size_t(y) * SCREEN_W + x];
         return out;
     }
@@ -96,7 +93,7 @@ protected:
     static std::uint64_t scrollerHash()
     {
         std::uint64_t h = 1469598103934665603ull;
-        for (int y = SCROLLER_TOP; y < SCROLLER_TOP + 16; y++) {
+        for (int y = TITLE_SCROLLER_Y; y < TITLE_SCROLLER_Y + 16; y++) {
             for (int x = 0; x < SCREEN_W; x++) {
                 h ^= displayPixel(x, y);
                 h *= 1099511628211ull;
@@ -107,7 +104,7 @@ protected:
 
     static void clearScroller(Uint16 colour = 0)
     {
-        SDL_Rect rows = {0, SCROLLER_TOP, SCREEN_W, 16};
+        SDL_Rect rows = {0, TITLE_SCROLLER_Y, SCREEN_W, 16};
         SDL_FillRect(Surf_Display, &rows, colour);
     }
 
@@ -139,7 +136,7 @@ protected:
     static std::uint64_t textFrame(const char *text, int x)
     {
         clearScroller();
-        DrawFont(Surf_Display, x, SCROLLER_TOP, text);
+        DrawFont(Surf_Display, x, TITLE_SCROLLER_Y, text);
         return scrollerHash();
     }
 };
@@ -159,6 +156,9 @@ TEST_F(TitleScreen, BackdropOffsetsAreTruncatedTowardZero)
     // is checked without it.
     SDL_Surface *figure = Surf_Figure;
     Surf_Figure = nullptr;
+    // Where the labels can be, shaken by -3 to 2.
+    const int labelLeft = TITLE_LABEL_X - 3, labelRight = TITLE_LABEL_X + 2 + LABEL_W;
+    const int labelTop = TITLE_LABEL_Y, labelBottom = TITLE_LABEL_Y + TITLE_LABEL_STEP * (NUM_LABELS - 1) + LABEL_H;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ofx << ", " << c.ofy);
         menu_ofx = c.ofx;
@@ -166,13 +166,13 @@ TEST_F(TitleScreen, BackdropOffsetsAreTruncatedTowardZero)
         RenderMenu();
 
         int wrong = 0;
-        for (int y = BAND_TOP - 1; y <= BAND_TOP + BAND_H; y++) {
+        for (int y = TITLE_BAND_Y - 1; y <= TITLE_BAND_Y + TITLE_BAND_H; y++) {
             for (int x = 0; x < SCREEN_W; x++) {
-                if (x >= 37 && x < 40 + LABEL_W && y >= 100 && y < 150)
+                if (x >= labelLeft && x < labelRight && y >= labelTop && y < labelBottom)
                     continue;   // the labels
-                const bool band = y >= BAND_TOP && y < BAND_TOP + BAND_H;
+                const bool band = y >= TITLE_BAND_Y && y < TITLE_BAND_Y + TITLE_BAND_H;
                 const Uint16 want = band
-                    ? surfacePixel(Surf_MainScroll, wrap(x - c.dx, tw), wrap(y - BAND_TOP - c.dy, th))
+                    ? surfacePixel(Surf_MainScroll, wrap(x - c.dx, tw), wrap(y - TITLE_BAND_Y - c.dy, th))
                     : harness::displayColour(0, 0, 0);
                 if (displayPixel(x, y) != want && wrong++ == 0)
                     ADD_FAILURE() << "first wrong pixel at " << x << ", " << y;
@@ -215,15 +215,17 @@ TEST_F(TitleScreen, FigureFillsTheBandsRightSideAndCoversNothingElse)
         for (int x = 0; x < Surf_Figure->w; x++)
             if (surfacePixel(Surf_Figure, x, y) != white)
                 lowest = y;
-    EXPECT_LT(lowest, SCROLLER_TOP);
+    EXPECT_LT(lowest, TITLE_SCROLLER_Y);
 
     struct Area {
         const char *name;
         int x0, y0, x1, y1;   // x1 and y1 exclusive
         double least;         // share the figure covers at least
     } areas[] = {
-        {"the band's right 120 columns", 190, BAND_TOP, 310, BAND_TOP + BAND_H, 0.5},
-        {"the rows between band and scroller", 10, BAND_TOP + BAND_H, 310, SCROLLER_TOP, 0.8},
+        {"the band's right 120 columns", TITLE_FIGURE_RIGHT - 120, TITLE_BAND_Y, TITLE_FIGURE_RIGHT,
+         TITLE_BAND_Y + TITLE_BAND_H, 0.5},
+        {"the rows between band and scroller", 10, TITLE_BAND_Y + TITLE_BAND_H, TITLE_FIGURE_RIGHT,
+         TITLE_SCROLLER_Y, 0.8},
     };
     for (const Area &a : areas) {
         int covered = 0;
@@ -244,8 +246,8 @@ TEST_F(TitleScreen, TheatreFillsTheCornersTheMenuLeavesBlack)
         int x0, y0, x1, y1;   // x1 and y1 exclusive
         double most;          // share left black at most
     } areas[] = {
-        {"right of the word", 220, 0, SCREEN_W, BAND_TOP, 0.4},
-        {"under the scroller", 0, SCROLLER_TOP + 16, SCREEN_W, SCREEN_H, 0.15},
+        {"right of the word", 220, 0, SCREEN_W, TITLE_BAND_Y, 0.4},
+        {"under the scroller", 0, TITLE_SCROLLER_Y + GLYPH_SIZE, SCREEN_W, SCREEN_H, 0.15},
     };
     const Uint16 black = harness::displayColour(0, 0, 0);
     for (const Area &a : areas) {
@@ -263,23 +265,24 @@ TEST_F(TitleScreen, OnlyTheSelectedLabelShakes)
 {
     struct Case {
         int index, shake;
-        int x[3];
+        int dx[3];      // each label's shift from its place
     } cases[] = {
-        {1, -3, {40, 37, 40}},
-        {0, 2, {42, 40, 40}},
-        {2, -1, {40, 40, 39}},
-        {3, -3, {40, 40, 40}},      // no item selected: nothing shakes
-        {-1, -3, {40, 40, 40}},
+        {1, -3, {0, -3, 0}},
+        {0, 2, {2, 0, 0}},
+        {2, -1, {0, 0, -1}},
+        {3, -3, {0, 0, 0}},      // no item selected: nothing shakes
+        {-1, -3, {0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << ", shake " << c.shake);
         menu_index = c.index;
         menu_shake = c.shake;
         RenderMenu();
-        for (int i = 0; i < 3; i++) {
-            EXPECT_TRUE(labelAt(i, c.x[i], 100 + 20 * i)) << "label " << i;
-            const int other = c.x[i] == 40 ? 37 : 40;
-            EXPECT_FALSE(labelAt(i, other, 100 + 20 * i)) << "label " << i << " also at " << other;
+        for (int i = 0; i < NUM_LABELS; i++) {
+            const int y = TITLE_LABEL_Y + TITLE_LABEL_STEP * i;
+            EXPECT_TRUE(labelAt(i, TITLE_LABEL_X + c.dx[i], y)) << "label " << i;
+            const int other = TITLE_LABEL_X + (c.dx[i] == 0 ? -3 : 0);
+            EXPECT_FALSE(labelAt(i, other, y)) << "label " << i << " also at " << other;
         }
     }
 }
@@ -384,8 +387,8 @@ TEST_F(TitleScreen, CharacterWithoutGlyphLeavesAnEmptyCellAndTheScrollerGoesOn)
         const auto shown = nextScrollerFrame();
         // " A" from x = 0, an empty cell, then "B" and blanks from x = 48.
         clearScroller();
-        DrawFont(Surf_Display, 0, SCROLLER_TOP, " A");
-        DrawFont(Surf_Display, 48, SCROLLER_TOP, "B                ");
+        DrawFont(Surf_Display, 0, TITLE_SCROLLER_Y, " A");
+        DrawFont(Surf_Display, 48, TITLE_SCROLLER_Y, "B                ");
         failIf(shown != scrollerHash(), "the cell of # is not empty, or B is missing");
     });
 }

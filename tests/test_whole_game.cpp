@@ -78,7 +78,7 @@ protected:
         harness::reset(clock);
         harness::workPerFlip = 16;
         harness::feedRand(draw, 400000);
-        CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = 0;
+        harness::releaseAllKeys();
         harness::startGame();
         GameRecord run;
         if (testing::Test::HasFatalFailure())
@@ -270,7 +270,7 @@ TEST_F(WholeGame, LosingEveryLifeShowsGameOverOverTheLastFrameAndReturnsToTheMen
 TEST_F(WholeGame, ProgramStartsPlaysReturnsToTheMenuAndQuits)
 {
     harness::reset(1000);
-    CFIRE = CUP = CDOWN = CLEFT = CRIGHT = CQUIT = 0;
+    harness::releaseAllKeys();
     menu_index = 0;
 
     std::vector<Phase> log;
