@@ -20,7 +20,7 @@ PROGRAM="$TMP/lib dir's/game"
 mkdir -p "$DATA" "${PROGRAM%/game}" "$TMP/bin" || exit 1
 cp "$PROBE" "$PROGRAM" || exit 1
 quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
-template=$(cat "$SRC/scripts/unveil.in")
+template=$(cat "$SRC/pkg/unveil.in")
 template=${template//@UNVEIL_DATA_DIR_QUOTED@/$(quote "$DATA")}
 printf '%s\n' "${template//@UNVEIL_PROGRAM_QUOTED@/$(quote "$PROGRAM")}" >"$TMP/unveil"
 chmod +x "$TMP/unveil"
