@@ -112,8 +112,9 @@ id=$(xmllint --xpath 'string(/component/id)' "${metainfo[0]}")
 [ "$(basename "${metainfo[0]}")" = "$id.metainfo.xml" ] || fail "the metainfo of id '$id' is named $(basename "${metainfo[0]}")"
 launchable=$(xmllint --xpath 'string(/component/launchable[@type="desktop-id"])' "${metainfo[0]}")
 [ -f "$ROOT/usr/share/applications/$launchable" ] || fail "the metainfo launches '$launchable', which the package lacks"
-grep -qx 'Exec=unveil' "$ROOT/usr/share/applications/unveil.desktop" || fail "the desktop entry does not run unveil"
-grep -qx 'Icon=unveil' "$ROOT/usr/share/applications/unveil.desktop" || fail "the desktop entry's icon is not unveil"
+for line in Exec=unveil Icon=unveil StartupWMClass=unveil; do
+    grep -qx "$line" "$ROOT/usr/share/applications/unveil.desktop" || fail "the desktop entry lacks $line"
+done
 
 # One version throughout: the package, its changelog, the metainfo's newest release.
 changelog=$(zcat "$ROOT/usr/share/doc/unveil/changelog.gz" | head -n1)
