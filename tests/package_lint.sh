@@ -57,6 +57,8 @@ boolean(contains(/component/description, 'Left Ctrl'))|true
 boolean(contains(/component/description, 'Escape'))|true
 boolean(contains(/component/description, 'Arrow keys'))|true
 string(/component/provides/binary)|unveil
+string(/component/project_license)|MIT
+string(/component/metadata_license)|CC0-1.0
 EOF
     # Each screenshot is one that `make screenshots` keeps under docs/.
     for i in 1 2 3; do
