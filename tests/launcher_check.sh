@@ -52,11 +52,19 @@ mkdir -p "$TMP/sys-classic" "$TMP/sys-both/sdl12-compat" || exit 1
 cp -L "$SYSLIB" "$TMP/sys-classic/libSDL-1.2.so.0" && cp -L "$SYSLIB" "$TMP/sys-both/libSDL-1.2.so.0" &&
     cp "$COMPAT/libSDL-1.2.so.0" "$TMP/sys-both/sdl12-compat/" || exit 1
 
-# ldd places the system's library where FAKE_SYSTEM_SDL says; what the
-# player's LD_LIBRARY_PATH finds stays where it is.
+# ldd finds the probe's libSDL-1.2.so.0 as the loader does, in the player's
+# LD_LIBRARY_PATH first, then in the system's directory, which is where
+# FAKE_SYSTEM_SDL says; it prints that line of real ldd's, and asks real ldd
+# about other programs.
 cat >"$TMP/bin/ldd" <<EOF
 #!/bin/sh
-"$LDD" "\$@" | sed "s|=> $SYSLIB (|=> \${FAKE_SYSTEM_SDL:-$(dirname "$SYSLIB")}/libSDL-1.2.so.0 (|"
+[ "\$1" = "$PROGRAM" ] && [ "\$(head -c 2 "\$1")" != '#!' ] || exec "$LDD" "\$@"
+IFS=:
+for dir in \${LD_LIBRARY_PATH:-}; do
+    [ -n "\$dir" ] && [ -e "\$dir/libSDL-1.2.so.0" ] && break
+    dir=""
+done
+printf '\tlibSDL-1.2.so.0 => %s/libSDL-1.2.so.0 (0x00007f5a1c000000)\n' "\${dir:-\${FAKE_SYSTEM_SDL:-$(dirname "$SYSLIB")}}"
 EOF
 # FAKE_SCREENS: each X screen's size, blank-separated; FAKE_SCREEN: the
 # DISPLAY's screen number. No FAKE_SCREENS: no display.
