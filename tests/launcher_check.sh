@@ -13,17 +13,25 @@ set -u
 
 SRC=$(cd "${1:?source directory}" && pwd) || exit 1
 PROBE=${2:?sdl_probe}
-COMPAT=$(cd "${3:?sdl12-compat directory}" && pwd) || { echo "FAIL: no directory $3 (make test fetches sdl12-compat before its tests)"; exit 1; }
+COMPAT=${3:?sdl12-compat directory}
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-launcher.XXXXXX") || exit 1
 trap 'rm -rf "$TMP"' EXIT
 
 source "$(dirname "$0")/game_process.sh"   # fail, has_ended
 
-[ -e "$COMPAT/libSDL-1.2.so.0" ] || fail "no $COMPAT/libSDL-1.2.so.0 (make test fetches it before its tests)"
 LDD=$(command -v ldd) || fail "no ldd"
 sdl_of() { env -u LD_LIBRARY_PATH "$LDD" "$1" | sed -n 's/^[[:space:]]*libSDL-1\.2\.so\.0 => \(\/.*\) (0x[0-9a-f]*)$/\1/p'; }
 SYSLIB=$(sdl_of "$PROBE")
 [ -n "$SYSLIB" ] || fail "ldd finds no libSDL-1.2.so.0 for $PROBE"
+if grep -q SDL12COMPAT_WINDOW_SCALING "$SYSLIB"; then
+    system=sdl12-compat
+    # Nothing was fetched: the system's own library is sdl12-compat.
+    [ -e "$COMPAT/libSDL-1.2.so.0" ] || COMPAT=$(dirname "$SYSLIB")
+else
+    system=classic
+fi
+[ -e "$COMPAT/libSDL-1.2.so.0" ] || fail "no $COMPAT/libSDL-1.2.so.0 (make test fetches it before its tests)"
+COMPAT=$(cd "$COMPAT" && pwd) || exit 1
 
 # Data and program directories apart, with a blank and a quote, as the
 # installed ones may have.
@@ -86,11 +94,6 @@ done
 EOF
 chmod +x "$TMP/bin/ldd" "$TMP/bin/xdpyinfo"
 
-if grep -q SDL12COMPAT_WINDOW_SCALING "$SYSLIB"; then
-    system=sdl12-compat
-else
-    system=classic
-fi
 echo "the system's SDL 1.2: $system ($SYSLIB)"
 
 # launch LAUNCHER [NAME=VALUE...] -- [ARGS...]: runs it with the player's

@@ -93,4 +93,17 @@ PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="$AVAILABLE" FAKE_INSTALLED="$(tr '\n' ' ' 
     sh "$SRC/scripts/setup.sh" test >/dev/null || fail "setup.sh test failed with everything installed"
 [ -e "$TMP/apt.log" ] && fail "setup.sh ran apt-get with everything installed: $(cat "$TMP/apt.log")"
 echo "cross build, unknown task, nothing missing: ok"
+
+# sdl12-compat that cannot be had: a line that says why, and a failure.
+mkdir -p "$TMP/build"
+for c in "libsdl1.2-compat|apt could not download libsdl1.2-compat 1.0-1 (above: is the network there?)" \
+    "|apt knows no libsdl1.2-compat package"; do
+    IFS='|' read -r avail want <<<"$c"
+    out=$(PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="$avail" sh "$SRC/scripts/fetch_sdl12_compat.sh" "$TMP/build" 2>&1) &&
+        fail "the fetch of sdl12-compat succeeded without a download"
+    printf '%s\n' "$out" | tail -n1 | grep -qF "sdl12-compat: $want" ||
+        fail "sdl12-compat ${avail:-unknown to apt}: it said:$(printf '\n%s' "$out" | sed 's/^/  | /')"
+    [ -e "$TMP/build/sdl12-compat" ] && fail "a failed fetch left $TMP/build/sdl12-compat"
+done
+echo "sdl12-compat that cannot be fetched: said why"
 echo PASS

@@ -1,7 +1,7 @@
 # Sourced by the set-up checks: stand-ins for apt and dpkg, as on a machine
 # where FAKE_AVAILABLE lists the packages on offer and FAKE_INSTALLED those
 # installed (blank-separated names). apt-get installs nothing: it writes each
-# command line it was given to a log.
+# command line it was given to a log; a download fails, as without a network.
 #
 #   standins BIN_DIR APT_LOG
 
@@ -25,6 +25,11 @@ case " ${FAKE_INSTALLED:-} " in
 esac
 EOF2
     printf '#!/bin/sh\necho "apt-get $*" >>"%s"\n' "$log" >"$bin/apt-get"
+    cat >>"$bin/apt-get" <<'EOF2'
+[ "$1" = download ] || exit 0
+echo "E: Failed to fetch http://deb.debian.org/debian/pool/main/$3  Temporary failure resolving 'deb.debian.org'"
+exit 100
+EOF2
     printf '#!/bin/sh\nexec "$@"\n' >"$bin/sudo"
     chmod +x "$bin/apt-cache" "$bin/dpkg-query" "$bin/apt-get" "$bin/sudo"
 }
