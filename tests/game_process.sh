@@ -11,14 +11,11 @@ fail() {
 # running PID PROGRAM: prints the process that runs PROGRAM, PID itself (a
 # launcher that exec'd it) or a child of PID (a launcher that waits for it).
 running() {
-    local pid=$1 program=$2 p stat
+    local pid=$1 program=$2 child children=""
     [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && echo "$pid" && return 0
-    for p in /proc/[0-9]*; do
-        stat=$(cat "$p/stat" 2>/dev/null) || continue
-        stat=${stat##*) }
-        set -- $stat
-        # After the name: the state, then the parent's id.
-        [ "$2" = "$pid" ] && [ "$(readlink "$p/exe" 2>/dev/null)" = "$program" ] && echo "${p#/proc/}" && return 0
+    read -r children <"/proc/$pid/task/$pid/children" 2>/dev/null
+    for child in $children; do
+        [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$program" ] && echo "$child" && return 0
     done
     return 1
 }
