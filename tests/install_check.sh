@@ -78,6 +78,12 @@ echo "installed into $PREFIX; started from $PWD, ran, quit with status 0"
 # line and starts the game again without sound, which runs and quits.
 PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver unveil >"$TMP/game.log" 2>&1 &
 GPID=$!
+# The first start listens for SIGTERM too, before it finds no sound device.
+for _ in $(seq 200); do
+    grep -q 'no sound device' "$TMP/game.log" && break
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
 expect_listening "installed game without a sound device" "$PREFIX/lib/games/unveil/game"
 quits_on_sigterm "installed game without a sound device"
 [ "$(cat "$TMP/game.log")" = "unveil: no sound device could be opened: the game starts again without sound (--no-sound starts it so)" ] ||
