@@ -75,10 +75,15 @@ done
 printf '\tlibSDL-1.2.so.0 => %s/libSDL-1.2.so.0 (0x00007f5a1c000000)\n' "\${dir:-\${FAKE_SYSTEM_SDL:-$(dirname "$SYSLIB")}}"
 EOF
 # FAKE_SCREENS: each X screen's size, blank-separated; FAKE_SCREEN: the
-# DISPLAY's screen number. No FAKE_SCREENS: no display.
+# DISPLAY's screen number. No FAKE_SCREENS: no display. FAKE_BUSY: a file
+# whose absence makes the server refuse the connection once.
 cat >"$TMP/bin/xdpyinfo" <<'EOF'
 #!/bin/sh
-[ -n "${FAKE_SCREENS:-}" ] || { echo "xdpyinfo:  unable to open display \"\"." >&2; exit 1; }
+if [ -n "${FAKE_BUSY:-}" ] && [ ! -e "$FAKE_BUSY" ]; then
+    : >"$FAKE_BUSY"
+    unset FAKE_SCREENS
+fi
+[ -n "${FAKE_SCREENS:-}" ] || { echo "xdpyinfo:  unable to open display \"$DISPLAY\"." >&2; exit 1; }
 set -- $FAKE_SCREENS
 echo "name of display:    :0.${FAKE_SCREEN:-0}"
 echo "default screen number:    ${FAKE_SCREEN:-0}"
@@ -106,7 +111,7 @@ launch() {
     while [ "$1" != -- ]; do envs+=("$1"); shift; done
     shift
     (cd "$TMP/elsewhere" && env -u SDL12COMPAT_WINDOW_SCALING -u SDL12COMPAT_SCALE_METHOD -u LD_LIBRARY_PATH \
-        -u SDL_VIDEO_X11_WMCLASS -u SDL_AUDIODRIVER -u FAKE_SYSTEM_SDL -u FAKE_SCREENS -u FAKE_SCREEN \
+        -u SDL_VIDEO_X11_WMCLASS -u SDL_AUDIODRIVER -u FAKE_SYSTEM_SDL -u FAKE_SCREENS -u FAKE_SCREEN -u DISPLAY \
         PATH="$TMP/bin:$PATH" "${envs[@]}" "$TMP/$launcher" "$@") >"$TMP/out" 2>"$TMP/err"
     status=$?
     flavour=$(head -n1 "$TMP/out" | cut -d' ' -f1)
@@ -195,6 +200,19 @@ done <<'EOF'
 1 1920x1080 640x480|1
 EOF
 echo "ok: scale by the screen the window opens on"
+
+# A screen that cannot be measured under a DISPLAY is said so; a server that
+# refuses the first connection is asked again.
+launch build DISPLAY=:9 --
+case="a DISPLAY without a screen to measure"
+[ "$setting_SDL12COMPAT_WINDOW_SCALING" = 1 ] || fail "$case: scale '$setting_SDL12COMPAT_WINDOW_SCALING'"
+words "the screen of DISPLAY=':9' could not be measured (with xdpyinfo, from Debian's x11-utils): the window is not scaled"
+launch build DISPLAY=:9 FAKE_SCREENS=1920x1080 FAKE_BUSY="$TMP/busy" --
+case="a busy X server"
+[ "$setting_SDL12COMPAT_WINDOW_SCALING" = 3 ] && [ -e "$TMP/busy" ] ||
+    fail "$case: scale '$setting_SDL12COMPAT_WINDOW_SCALING'"
+words ""
+echo "ok: an unmeasured screen said so, a busy one asked again"
 
 # --scale, and a SDL12COMPAT_WINDOW_SCALING of the player's, on a
 # 1920x1080 screen (at most 4 times fits) or none that can be measured
