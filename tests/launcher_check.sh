@@ -114,12 +114,17 @@ launch() {
         -u SDL_VIDEO_X11_WMCLASS -u SDL_AUDIODRIVER -u FAKE_SYSTEM_SDL -u FAKE_SCREENS -u FAKE_SCREEN -u DISPLAY \
         PATH="$TMP/bin:$PATH" "${envs[@]}" "$TMP/$launcher" "$@") >"$TMP/out" 2>"$TMP/err"
     status=$?
-    flavour=$(head -n1 "$TMP/out" | cut -d' ' -f1)
+    # Read without a process of its own per line: the table runs this often.
+    flavour="" setting_SDL12COMPAT_WINDOW_SCALING="" setting_SDL12COMPAT_SCALE_METHOD=""
+    setting_SDL_VIDEO_X11_WMCLASS="" setting_SDL_AUDIODRIVER="" setting_LD_LIBRARY_PATH=""
+    while IFS= read -r line; do
+        [ -z "$flavour" ] && flavour=${line%% *} && continue
+        case ${line%%=*} in
+        SDL12COMPAT_WINDOW_SCALING | SDL12COMPAT_SCALE_METHOD | SDL_VIDEO_X11_WMCLASS | SDL_AUDIODRIVER | LD_LIBRARY_PATH)
+            printf -v "setting_${line%%=*}" '%s' "${line#*=}" ;;
+        esac
+    done <"$TMP/out"
     [ "$flavour" = classic ] || [ "$flavour" = sdl12-compat ] || flavour="(no game: $flavour)"
-    for name in SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD SDL_VIDEO_X11_WMCLASS SDL_AUDIODRIVER LD_LIBRARY_PATH; do
-        line=$(grep -m1 "^$name=" "$TMP/out")
-        printf -v "setting_$name" '%s' "${line#*=}"
-    done
 }
 
 # words WANTED: the launcher's standard error is empty for an empty WANTED,
