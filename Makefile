@@ -1,60 +1,88 @@
 # Unveil: `make play` builds and starts the game, `make test` runs every test.
-# Both install what is missing first (Debian packages, through scripts/setup.sh).
+# Each installs what it needs first (Debian packages, through scripts/setup.sh):
+# `make play` only what building and playing need.
 
 BUILD ?= build
+CMAKE ?= cmake
 MAKEFLAGS += --no-print-directory
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup build play test bench screenshots asan check-deep install package clean cross test-cross
+.PHONY: all setup setup-test setup-package setup-bench configure build game sdl12-compat play test bench \
+	screenshots asan check-deep install package clean cross test-cross
+# One step at a time: the set-up runs apt, and cmake builds in parallel itself.
+.NOTPARALLEL:
 
 all: build
 
+# The packages of a task, installed when missing: `setup` those that building
+# and playing need; the others add the tests', the package's or the
+# benchmarks' tools (`sh scripts/setup.sh --list TASK` prints them).
 setup:
-	@sh scripts/setup.sh
+	@sh scripts/setup.sh play
+setup-test setup-package setup-bench:
+	@sh scripts/setup.sh $(@:setup-%=%)
 
-build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS)
+# $(call configure,DIR,OPTIONS): cmake's configure step, its output in
+# DIR/configure.log, and all of it on the terminal when it fails.
+define configure
+	@mkdir -p $(1)
+	@$(CMAKE) -S . -B $(1) $(2) >$(1)/configure.log 2>&1 || { cat $(1)/configure.log; \
+		echo "cmake could not configure $(1) (the messages above; also in $(1)/configure.log)"; exit 1; }
+endef
 
-# The game stays silent when it cannot start, so say why here. Status 1 has
-# more than one author (the game when the audio device cannot be opened,
-# Xlib when the X connection dies), and each prints its reason first. The
-# launcher picks the window's scale, as the installed one does; SCALE=N sets it.
-play: build
-	@$(BUILD)/unveil $(if $(SCALE),--scale $(SCALE)); status=$$?; \
-	case $$status in \
-	0) ;; \
-	255) echo "Unveil did not start: no usable 320x240 display (it does not run in text mode), or a picture in $(BUILD)/gfx could not be loaded."; exit $$status ;; \
-	1) echo "Unveil ended with status 1: the message above says why (\"Unable to open audio!\" is the game's own; an X error means the window or the X server went away)."; exit $$status ;; \
-	*) exit $$status ;; \
-	esac
+configure: setup
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_OPTIONS))
+
+build: configure
+	@$(CMAKE) --build $(BUILD) -j$(JOBS)
+
+# The game and its data only: a player needs neither the tests nor the benchmarks.
+game: configure
+	@$(CMAKE) --build $(BUILD) -j$(JOBS) --target game
+
+# sdl12-compat, the SDL 1.2 that scales its window, into $(BUILD)/sdl12-compat
+# when the game would otherwise run on the classic library (Debian 12's). The
+# build's launcher puts it first.
+sdl12-compat: game
+	@sh scripts/fetch_sdl12_compat.sh $(BUILD) $(BUILD)/game >/dev/null || \
+		echo "The game runs on the classic SDL 1.2 instead, in a 320x240 window that cannot scale."
+
+# The launcher picks the SDL 1.2 and the window's scale, as the installed one
+# does (SCALE=N sets it), and says why when the game cannot start.
+play: sdl12-compat
+	@$(BUILD)/unveil $(if $(SCALE),--scale $(SCALE))
 
 # Every test on the system's SDL 1.2, then again over sdl12-compat when the
-# system's is the classic library.
-test: build
+# system's is the classic library. The tests and benchmarks must build.
+test: CMAKE_OPTIONS = -DUNVEIL_TESTS=ON -DUNVEIL_BENCH=ON
+test: setup-test build
+	@sh scripts/fetch_sdl12_compat.sh $(BUILD) $(BUILD)/game >/dev/null || \
+		{ echo "make test runs every test a second time over sdl12-compat, and cannot without it."; exit 1; }
 	@sh scripts/run_tests.sh $(BUILD) $(JOBS)
 
 # Timings first, then instructions per frame under callgrind, which do not
 # drift with the machine or its load.
-bench: build
+bench: CMAKE_OPTIONS = -DUNVEIL_BENCH=ON
+bench: setup-bench build
 	@$(BUILD)/bench/unveil_bench
 	@echo
 	@sh bench/callgrind_frames.sh $(BUILD)
 
 # The README's screenshots, made by the game itself through the test harness.
-screenshots: build
-	@cmake --build $(BUILD) --target unveil_screenshots
+screenshots: CMAKE_OPTIONS = -DUNVEIL_TESTS=ON
+screenshots: setup-test build
+	@$(CMAKE) --build $(BUILD) --target unveil_screenshots
 	@mkdir -p docs
 	@cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./tests/unveil_screenshots $(CURDIR)/docs
 	@for f in title level1 level2 level3 levelover; do \
 		convert docs/$$f.bmp -define png:exclude-chunk=date,time docs/$$f.png && rm docs/$$f.bmp; done
 
 # The whole test suite built with AddressSanitizer and UBSan.
-asan: setup
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
-	@cmake --build build-asan -j$(JOBS)
+asan: setup-test
+	$(call configure,build-asan,-DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_TESTS=ON -DUNVEIL_BENCH=OFF)
+	@$(CMAKE) --build build-asan -j$(JOBS)
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j$(JOBS)
 
 # Deeper and slower than `test`: the 200,000-frame soak, the tick wrap, the
@@ -63,9 +91,10 @@ asan: setup
 # included), then a shorter soak and the in-process hostile cases under
 # valgrind memcheck (any error or definite leak fails).
 SOAK_VALGRIND_FRAMES ?= 20000
-check-deep: build
-	@cmake -S . -B build-soak-asan -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BENCH=OFF >/dev/null
-	@cmake --build build-soak-asan -j$(JOBS)
+check-deep: CMAKE_OPTIONS = -DUNVEIL_TESTS=ON
+check-deep: setup-test build
+	$(call configure,build-soak-asan,-DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_TESTS=ON -DUNVEIL_BENCH=OFF)
+	@$(CMAKE) --build build-soak-asan -j$(JOBS)
 	@cd build-soak-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		ctest --output-on-failure -j$(JOBS) -R 'Soak|TickWrap|BadData|Hostile|Audio.TuneFiles'
 	@# The soak alone in its process, so that it meets its stored digest.
@@ -81,7 +110,7 @@ install: build
 
 # The Debian package $(BUILD)/unveil_<version>_<arch>.deb, made by CPack from
 # this very build, laid out as Debian's games are.
-package: build
+package: setup-package build
 	@cd $(BUILD) && cpack -G DEB
 
 # For a handheld's CPU, ARCH=arm64 or armhf: Debian's cross compiler against

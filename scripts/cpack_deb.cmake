@@ -2,6 +2,9 @@
 # dependencies come from the built program through dpkg-shlibdeps, and SDL 1.2
 # is accepted in either flavour Debian ships: the classic libsdl1.2debian or
 # sdl12-compat, whose libsdl1.2-compat provides no libsdl1.2debian in Debian 12.
+# libsdl1.2-compat comes as well, whichever the mixer brings: the launcher
+# runs the game on it, for a window that scales; and x11-utils, whose
+# xdpyinfo measures the screen for the launcher.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()
@@ -30,4 +33,4 @@ elseif(_unveil_depends MATCHES "libsdl1\\.2-compat( \\([^)]*\\))?")
 else()
     message(FATAL_ERROR "dpkg-shlibdeps names no SDL 1.2 package: ${_unveil_depends}")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_unveil_depends}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_unveil_depends}, libsdl1.2-compat, x11-utils")

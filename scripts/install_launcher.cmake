@@ -14,5 +14,5 @@ endforeach()
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/launcher.cmake")
 unveil_write_launcher("${UNVEIL_LAUNCHER_IN}" "${UNVEIL_LAUNCHER_OUT}"
-    "${_unveil_DATADIR}" "${_unveil_PROGRAMDIR}/game")
+    "${_unveil_DATADIR}" "${_unveil_PROGRAMDIR}/game" "")
 file(INSTALL DESTINATION "${_unveil_BINDIR}" TYPE PROGRAM FILES "${UNVEIL_LAUNCHER_OUT}")

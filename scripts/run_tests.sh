@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the whole test suite on the system's SDL 1.2 and, when that is the
-# classic library, once more over sdl12-compat fetched into the build tree:
-# players have either. Fails when either pass fails.
+# classic library, once more over sdl12-compat, which `make test` fetched into
+# BUILD_DIR/sdl12-compat before (scripts/fetch_sdl12_compat.sh): players have
+# either. Fails when either pass fails.
 #
 #   run_tests.sh BUILD_DIR JOBS
 set -u
@@ -20,7 +21,9 @@ sdl12-compat*)
     ;;
 *)
     pass "pass 1 of 2: the system's SDL 1.2, $system" classic
-    compat=$(sh "$HERE/fetch_sdl12_compat.sh" "$BUILD") || exit 1
+    compat="$BUILD/sdl12-compat"
+    [ -e "$compat/libSDL-1.2.so.0" ] ||
+        { echo "no sdl12-compat in $compat for the second pass: make test fetches it first"; exit 1; }
     LD_LIBRARY_PATH="$compat${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
     export LD_LIBRARY_PATH
     over=$(./tests/sdl_probe | head -n1)

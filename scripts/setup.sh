@@ -1,13 +1,23 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Does nothing when they are all present.
+# Installs the Debian packages a task needs, those that are missing. Tasks:
+#   play      building and playing (make play, make build, make install)
+#   test      play's, the tests' tools and the package's (make test)
+#   package   play's and the Debian package's tools (make package)
+#   bench     play's and the benchmarks' (make bench)
 #
-#   setup.sh           install what is missing
-#   setup.sh --list    print the packages it wants, one per line, and stop
+#   setup.sh [TASK]           install what TASK (play by default) lacks
+#   setup.sh --list [TASK]    print TASK's packages, one per line, and stop
 #
 # With UNVEIL_CROSS=arm64 or armhf (make cross) it also wants that CPU's C++
 # cross compiler and qemu-user to run its programs.
 set -e
+
+list=""
+if [ "${1:-}" = --list ]; then
+    list=1
+    shift
+fi
+task=${1:-play}
 
 # SDL 1.2 comes in two flavours: the classic 1.2.15 (libsdl1.2-dev) and
 # sdl12-compat over SDL2 (libsdl1.2-compat-dev), which newer distributions
@@ -39,23 +49,40 @@ armhf) CROSS_PACKAGES="g++-arm-linux-gnueabihf qemu-user" ;;
 *) echo "UNVEIL_CROSS=$UNVEIL_CROSS: no such CPU here (arm64 or armhf)" >&2; exit 1 ;;
 esac
 
-# libsdl2-2.0-0 is what sdl12-compat runs on: the tests fetch sdl12-compat
-# into the build tree and run a second time over it. The last line builds
-# the Debian package (`make package`) and checks it, its manual page, desktop
-# entry, metainfo and icons.
+# Playing: the compiler and SDL; libsdl2-2.0-0, which sdl12-compat runs on
+# (the build fetches sdl12-compat, for a window that scales); x11-utils, whose
+# xdpyinfo measures the screen for the launcher.
+PLAY="cmake g++ make pkg-config libsdl-mixer1.2-dev libsdl2-2.0-0 x11-utils"
+# The Debian package: dpkg-shlibdeps finds its dependencies.
+PACKAGE="dpkg-dev"
+# Benchmarks, and callgrind's instructions per frame.
+BENCH="libbenchmark-dev valgrind"
+# Tests: GoogleTest; the benchmarks, which must build; the real-window tests'
+# X server, key presses and screenshots; the package's checks (lintian, the
+# desktop entry, metainfo, manual page and icons). The test programs are
+# built against valgrind's header, so that check-deep can run them under it.
+TEST="$PACKAGE $BENCH libgtest-dev googletest xvfb xdotool x11-apps imagemagick \
+lintian desktop-file-utils appstream man-db librsvg2-bin libxml2-utils"
+
 want() {
-    PACKAGES="cmake g++ make pkg-config $(sdl_dev_package) libsdl-mixer1.2-dev libsdl2-2.0-0 \
-libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps x11-utils imagemagick valgrind \
-dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin libxml2-utils"
+    case $task in
+    play) extra="" ;;
+    test) extra=$TEST ;;
+    package) extra=$PACKAGE ;;
+    bench) extra=$BENCH ;;
+    *) echo "setup.sh: no task '$task' (play, test, package or bench)" >&2; exit 1 ;;
+    esac
+    PACKAGES="$PLAY $(sdl_dev_package) $extra $CROSS_PACKAGES"
     missing=""
-    for p in $PACKAGES $CROSS_PACKAGES; do
+    for p in $PACKAGES; do
         installed "$p" || missing="$missing $p"
     done
 }
 
 want
-if [ "${1:-}" = "--list" ]; then
-    for p in $PACKAGES $CROSS_PACKAGES; do echo "$p"; done
+if [ -n "$list" ]; then
+    for p in $PACKAGES; do echo "$p"; done
+    echo "(the packages of $task; setup.sh --list test, package or bench lists another task's)" >&2
     exit 0
 fi
 [ -z "$missing" ] && exit 0
@@ -68,5 +95,5 @@ fi
 $SUDO apt-get update -qq
 # Chosen again: before the update a fresh machine may know no packages at all.
 want
-echo "Installing:$missing"
+echo "Installing for $task:$missing"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

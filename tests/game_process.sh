@@ -1,5 +1,5 @@
 # Sourced by the tests that start the real game through a launcher and end it
-# with SIGTERM, as a desktop session would.
+# with SIGTERM, as a desktop session would; the launcher passes it on.
 
 # fail MESSAGE: the verdict, with what the game wrote to TMP/game.log.
 fail() {
@@ -8,17 +8,31 @@ fail() {
     exit 1
 }
 
-# sdl_listens PID PROGRAM: waits, 20 s at most, until process PID runs
-# PROGRAM (the launcher has exec'd it) with a SIGTERM handler in place, which
-# SDL installs as it starts: from then on SIGTERM is a quit request, not
-# death. Fails when the process ends first or the time runs out.
+# running PID PROGRAM: prints the process that runs PROGRAM, PID itself (a
+# launcher that exec'd it) or a child of PID (a launcher that waits for it).
+running() {
+    local pid=$1 program=$2 child children=""
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && echo "$pid" && return 0
+    read -r children <"/proc/$pid/task/$pid/children" 2>/dev/null
+    for child in $children; do
+        [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$program" ] && echo "$child" && return 0
+    done
+    return 1
+}
+
+# sdl_listens PID PROGRAM: waits, 20 s at most, until PROGRAM runs as PID
+# or its child (see running) with a SIGTERM handler in place, which the game
+# installs as it starts: from then on SIGTERM is a quit request, not death.
+# Sets LISTENER to the process. Fails when PID ends first or the time runs out.
 sdl_listens() {
     local pid=$1 program mask
     program=$(readlink -f "$2")
+    LISTENER=""
     for _ in $(seq 200); do
         kill -0 "$pid" 2>/dev/null || return 1
-        if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; then
-            mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)
+        LISTENER=$(running "$pid" "$program")
+        if [ -n "$LISTENER" ]; then
+            mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$LISTENER/status" 2>/dev/null)
             # Signal n is bit n-1 of the mask; SIGTERM is 15.
             [ -n "$mask" ] && (((16#$mask >> 14) & 1)) && return 0
         fi

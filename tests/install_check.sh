@@ -46,7 +46,7 @@ done
 DESKTOP="$PREFIX/share/applications/unveil.desktop"
 [ -f "$DESKTOP" ] || fail "no share/applications/unveil.desktop"
 for line in '[Desktop Entry]' 'Type=Application' 'Name=Unveil' 'Exec=unveil' 'Icon=unveil' \
-    'Terminal=false' 'Categories=Game;ArcadeGame;'; do
+    'Terminal=false' 'StartupWMClass=unveil' 'Categories=Game;ArcadeGame;'; do
     grep -qxF "$line" "$DESKTOP" || fail "unveil.desktop lacks the line $line"
 done
 
@@ -73,6 +73,33 @@ GPID=$!
 expect_listening "installed game" "$PREFIX/lib/games/unveil/game"
 quits_on_sigterm "installed game"
 echo "installed into $PREFIX; started from $PWD, ran, quit with status 0"
+
+# No sound device (a driver SDL does not have): the launcher says so in one
+# line and starts the game again without sound, which runs and quits.
+PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver unveil >"$TMP/game.log" 2>&1 &
+GPID=$!
+# The first start listens for SIGTERM too, before it finds no sound device.
+for _ in $(seq 200); do
+    grep -q 'no sound device' "$TMP/game.log" && break
+    kill -0 "$GPID" 2>/dev/null || break
+    sleep 0.1
+done
+expect_listening "installed game without a sound device" "$PREFIX/lib/games/unveil/game"
+quits_on_sigterm "installed game without a sound device"
+[ "$(cat "$TMP/game.log")" = "unveil: no sound device could be opened: the game starts again without sound (--no-sound starts it so)" ] ||
+    fail "without a sound device it did not say just that it plays on without sound"
+echo "no sound device: $(cat "$TMP/game.log")"
+
+# A picture missing from the data directory: the game cannot start, and the
+# launcher says so in one line that names the directory.
+mv "$DATA/gfx/logo.bmp" "$TMP/logo.bmp" || exit 1
+PATH="$PREFIX/bin:$PATH" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy unveil >"$TMP/game.log" 2>&1
+status=$?
+mv "$TMP/logo.bmp" "$DATA/gfx/logo.bmp" || exit 1
+[ "$status" -eq 255 ] || fail "with a picture missing the launcher ended with $status, not 255"
+[ "$(wc -l <"$TMP/game.log")" -eq 1 ] && grep -qF "or a picture in $DATA/gfx is missing or unreadable" "$TMP/game.log" ||
+    fail "with a picture missing it did not say so in one line naming $DATA/gfx"
+echo "a picture missing: $(cat "$TMP/game.log")"
 
 # A staged install (DESTDIR) must name the final data directory, not the
 # staging area.

@@ -1,8 +1,8 @@
 #!/bin/bash
-# What `make play` says once the game has ended, with a stand-in game that
-# ends as the real one can: 1 after its own "Unable to open audio!" or after
-# Xlib's message when the X connection dies, 255 after a silent failed
-# start-up, 0 after a quit. Make's own rules (build, setup) are not run.
+# What the Makefile's targets install on a fresh machine and say, with
+# stand-ins: apt and dpkg describe a machine with nothing installed (what
+# apt-get is asked for is logged, nothing is installed), cmake fails as a
+# broken configure does, and a stand-in launcher ends as the game can.
 #
 #   make_play_check.sh SOURCE_DIR
 set -u
@@ -10,43 +10,61 @@ set -u
 SRC=$(cd "${1:?source directory}" && pwd) || exit 1
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/unveil-play.XXXXXX") || exit 1
 trap 'rm -rf "$TMP"' EXIT
+source "$SRC/tests/setup_standins.sh"
+standins "$TMP/bin" "$TMP/apt.log"
 
-failed=0
-
-# check NAME STATUS GAME_SAYS WANTED UNWANTED: WANTED and UNWANTED are
-# fixed strings; an empty WANTED asks for nothing beyond what the game said.
-check() {
-    local name=$1 status=$2 says=$3 wanted=$4 unwanted=$5 out rc bad=0
-    printf '%s' "$says" >"$TMP/says"
-    printf '#!/bin/sh\n[ -s "%s" ] && { cat "%s"; echo; } >&2\nexit %s\n' \
-        "$TMP/says" "$TMP/says" "$status" >"$TMP/unveil"
-    chmod +x "$TMP/unveil"
-    # Not a sub-make of whatever runs the test (`make test`).
-    out=$(cd "$SRC" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
-        make -s -o build -o setup play BUILD="$TMP" 2>&1 <&-)
-    rc=$?
-    out=$(printf '%s\n' "$out" | grep -Ev '^make(\[[0-9]+\])?: \*\*\*')
-    if [ "$status" -eq 0 ] && [ "$rc" -ne 0 ]; then
-        echo "FAIL: $name: make play failed ($rc) after a quit"; bad=1
-    elif [ "$status" -ne 0 ] && [ "$rc" -eq 0 ]; then
-        echo "FAIL: $name: make play succeeded after status $status"; bad=1
-    fi
-    if [ -n "$wanted" ] && ! printf '%s' "$out" | grep -qF -- "$wanted"; then
-        echo "FAIL: $name: no \"$wanted\" in:"; printf '%s\n' "$out" | sed 's/^/  | /'; bad=1
-    fi
-    if [ -z "$wanted" ] && [ "$out" != "$says" ]; then
-        echo "FAIL: $name: more than the game's own words:"; printf '%s\n' "$out" | sed 's/^/  | /'; bad=1
-    fi
-    if [ -n "$unwanted" ] && printf '%s' "$out" | grep -qF -- "$unwanted"; then
-        echo "FAIL: $name: it says \"$unwanted\":"; printf '%s\n' "$out" | sed 's/^/  | /'; bad=1
-    fi
-    if [ "$bad" -eq 0 ]; then echo "ok: $name"; else failed=1; fi
+fail() {
+    echo "FAIL: $*"
+    exit 1
 }
 
-xlib='XIO:  fatal IO error 11 (Resource temporarily unavailable) on X server ":1"'
-check "X connection lost" 1 "$xlib" "the message above" "audio device"
-check "no audio device" 1 "Unable to open audio!" "the message above" ""
-check "failed start-up" 255 "" "did not start" ""
-check "quit" 0 "" "" ""
-check "other status" 3 "" "" ""
-exit $failed
+# A cmake whose configure fails, saying why on standard output as cmake does
+# for a missing package.
+cat >"$TMP/bin/cmake" <<'EOF'
+#!/bin/sh
+echo "-- The CXX compiler identification is GNU"
+echo "-- Could NOT find SDL (missing: SDL_LIBRARY SDL_INCLUDE_DIR)"
+exit 1
+EOF
+chmod +x "$TMP/bin/cmake"
+
+# make_ [ARGS...]: make in the source tree, not a sub-make of whatever runs
+# the test (`make test`); sets out and rc.
+make_() {
+    out=$(cd "$SRC" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$TMP/bin:$PATH" \
+        FAKE_AVAILABLE="libsdl1.2-dev" FAKE_INSTALLED="" make -s "$@" BUILD="$TMP/build" CMAKE="$TMP/bin/cmake" 2>&1 <&-)
+    rc=$?
+}
+
+# Each target installs its task's packages, and then stops at the failed
+# configure, whose words are shown.
+for target in play:play test:test package:package bench:bench build:play install:play; do
+    rm -f "$TMP/apt.log"
+    make_ "${target%:*}"
+    [ "$rc" -ne 0 ] || fail "make ${target%:*} succeeded with a failing configure"
+    got=$(sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$TMP/apt.log" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+    want=$(PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="libsdl1.2-dev" sh "$SRC/scripts/setup.sh" --list "${target#*:}" 2>/dev/null | sort)
+    [ "$got" = "$want" ] || fail "make ${target%:*} installed '$(echo $got)', not ${target#*:}'s '$(echo $want)'"
+    grep -qF -- "-- Could NOT find SDL (missing: SDL_LIBRARY SDL_INCLUDE_DIR)" <<<"$out" &&
+        grep -qF "cmake could not configure $TMP/build" <<<"$out" ||
+        fail "make ${target%:*} did not show why the configure failed:$(printf '\n%s' "$out" | sed 's/^/  | /')"
+    echo "make ${target%:*}: installs ${target#*:}'s packages, shows the failed configure"
+done
+grep -qx xvfb <<<"$(PATH="$TMP/bin:$PATH" sh "$SRC/scripts/setup.sh" --list play 2>/dev/null)" &&
+    fail "make play would install xvfb"
+
+# make play runs the build's launcher, SCALE=N passed as --scale N, and ends
+# with its status; the launcher says why, make adds nothing but its own line.
+mkdir -p "$TMP/build" || exit 1
+for c in "0||" "0|2|--scale 2" "255||" "1|3|--scale 3"; do
+    IFS='|' read -r status scale args <<<"$c"
+    printf '#!/bin/sh\necho "launcher $*"\nexit %s\n' "$status" >"$TMP/build/unveil"
+    chmod +x "$TMP/build/unveil"
+    make_ -o sdl12-compat -o game -o configure -o setup play ${scale:+SCALE=$scale}
+    [ "$rc" -eq 0 ] && [ "$status" -ne 0 ] && fail "make play succeeded after status $status"
+    [ "$rc" -ne 0 ] && [ "$status" -eq 0 ] && fail "make play failed after a quit"
+    said=$(grep -Ev '^make(\[[0-9]+\])?: \*\*\*' <<<"$out")
+    [ "$said" = "launcher $args" ] || fail "status $status, SCALE '$scale': make play said '$said'"
+done
+echo "make play: the launcher's status and words, SCALE as --scale"
+echo PASS

@@ -39,21 +39,27 @@ done
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 field Description | sed -n 2p | grep -q . || fail "no extended description"
 
-# --- dependencies: each library the program needs is depended on, and
-# SDL 1.2 only as a choice between its two flavours.
+# --- dependencies: each library the program needs is depended on, SDL 1.2
+# as a choice between its two flavours (the mixer brings its own), and
+# sdl12-compat, which the launcher runs the game on, and x11-utils, whose
+# xdpyinfo measures the screen, on their own.
 IFS=',' read -r -a depends <<<"$(field Depends)"
-sdl_choices=0
+sdl_choices=0 compat=0 x11_utils=0
 for dep in "${depends[@]}"; do
+    dep=${dep# }
     case $dep in
+    libsdl1.2-compat) compat=$((compat + 1)) ;;
+    x11-utils) x11_utils=$((x11_utils + 1)) ;;
     *libsdl1.2debian* | *libsdl1.2-compat*)
-        echo "$dep" | grep -Eq '^ ?libsdl1\.2(debian|-compat)( \([^)]*\))? \| libsdl1\.2(debian|-compat)( \([^)]*\))?$' &&
+        echo "$dep" | grep -Eq '^libsdl1\.2(debian|-compat)( \([^)]*\))? \| libsdl1\.2(debian|-compat)( \([^)]*\))?$' &&
             [[ $dep == *debian* && $dep == *compat* ]] ||
             fail "SDL 1.2 is not a choice of libsdl1.2debian or libsdl1.2-compat: '$dep'"
         sdl_choices=$((sdl_choices + 1))
         ;;
     esac
 done
-[ $sdl_choices -eq 1 ] || fail "Depends names SDL 1.2 in $sdl_choices entries: $(field Depends)"
+[ $sdl_choices -eq 1 ] || fail "Depends names SDL 1.2 in $sdl_choices choices: $(field Depends)"
+[ $compat -eq 1 ] && [ $x11_utils -eq 1 ] || fail "Depends lacks libsdl1.2-compat or x11-utils of their own: $(field Depends)"
 dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x failed"
 PROGRAM="$ROOT/usr/lib/games/unveil/game"
 [ -f "$PROGRAM" ] || fail "no usr/lib/games/unveil/game"
@@ -112,8 +118,9 @@ id=$(xmllint --xpath 'string(/component/id)' "${metainfo[0]}")
 [ "$(basename "${metainfo[0]}")" = "$id.metainfo.xml" ] || fail "the metainfo of id '$id' is named $(basename "${metainfo[0]}")"
 launchable=$(xmllint --xpath 'string(/component/launchable[@type="desktop-id"])' "${metainfo[0]}")
 [ -f "$ROOT/usr/share/applications/$launchable" ] || fail "the metainfo launches '$launchable', which the package lacks"
-grep -qx 'Exec=unveil' "$ROOT/usr/share/applications/unveil.desktop" || fail "the desktop entry does not run unveil"
-grep -qx 'Icon=unveil' "$ROOT/usr/share/applications/unveil.desktop" || fail "the desktop entry's icon is not unveil"
+for line in Exec=unveil Icon=unveil StartupWMClass=unveil; do
+    grep -qx "$line" "$ROOT/usr/share/applications/unveil.desktop" || fail "the desktop entry lacks $line"
+done
 
 # One version throughout: the package, its changelog, the metainfo's newest release.
 changelog=$(zcat "$ROOT/usr/share/doc/unveil/changelog.gz" | head -n1)
@@ -121,6 +128,20 @@ changelog=$(zcat "$ROOT/usr/share/doc/unveil/changelog.gz" | head -n1)
 release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "${metainfo[0]}")
 [ "$release" = "$VERSION" ] || fail "the metainfo's newest release is '$release', not $VERSION"
 echo "files: the games layout, icons at 32, 48, 64, 128 and scalable, metainfo $id"
+
+# --- the licence: the package's copyright gives the project's LICENSE, the
+# MIT licence (Debian's name: Expat), word for word.
+COPYRIGHT="$ROOT/usr/share/doc/unveil/copyright"
+LICENSE="$(dirname "$0")/../LICENSE"
+grep -qx 'Copyright: 2026 The Unveil developers' "$COPYRIGHT" && grep -qx 'License: Expat' "$COPYRIGHT" ||
+    fail "the copyright file does not give the Unveil developers' Expat licence"
+grep -qx 'Copyright (c) 2026 The Unveil developers' "$LICENSE" || fail "LICENSE names no copyright holder"
+# The licence paragraph, without its one-blank indent and its "." blank lines.
+sed -n '/^License: Expat$/,/^$/{/^License:/d;s/^ \.$//;s/^ //;p}' "$COPYRIGHT" >"$TMP/copyright.text"
+sed -n '/^Permission is hereby granted/,$p' "$LICENSE" >"$TMP/license.text"
+diff "$TMP/license.text" "$TMP/copyright.text" >"$TMP/license.diff" ||
+    { cat "$TMP/license.diff"; fail "the copyright file's licence differs from LICENSE"; }
+echo "licence: Expat (MIT), as in LICENSE"
 
 # --- the launcher, with the scratch root in place of /usr
 LAUNCHER="$ROOT/usr/games/unveil"

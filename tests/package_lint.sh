@@ -57,6 +57,8 @@ boolean(contains(/component/description, 'Left Ctrl'))|true
 boolean(contains(/component/description, 'Escape'))|true
 boolean(contains(/component/description, 'Arrow keys'))|true
 string(/component/provides/binary)|unveil
+string(/component/project_license)|MIT
+string(/component/metadata_license)|CC0-1.0
 EOF
     # Each screenshot is one that `make screenshots` keeps under docs/.
     for i in 1 2 3; do
@@ -73,10 +75,12 @@ manpage)
     lexgrog "$page" | grep -q 'unveil - ' || fail "lexgrog finds no NAME line (whatis would miss the page)"
     # The rendered text in one line, words split at line ends joined again.
     text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | tr '\n' ' ' | sed 's/‐ *//g; s/  */ /g')
-    for phrase in "--scale N" "--help" "Left Ctrl" "Escape" "SDL_VIDEODRIVER" "SDL_AUDIODRIVER" \
-        "SDL12COMPAT_WINDOW_SCALING" "SDL12COMPAT_SCALE_METHOD" "/usr/games/unveil" \
-        "/usr/lib/games/unveil/game" "/usr/share/games/unveil/gfx/" "/usr/share/games/unveil/sound/" \
-        "EXIT STATUS 0 " " 1 The audio device" "Unable to open audio!" " 255 The 320×240 display"; do
+    for phrase in "--scale N" "--classic-sdl" "--no-sound" "--help" "Left Ctrl" "Escape" "SDL_VIDEODRIVER" \
+        "SDL_AUDIODRIVER" "SDL_VIDEO_X11_WMCLASS" "LD_LIBRARY_PATH" "SDL12COMPAT_WINDOW_SCALING" \
+        "SDL12COMPAT_SCALE_METHOD" "/usr/games/unveil" "/usr/lib/games/unveil/game" \
+        "/usr/share/games/unveil/gfx/" "/usr/share/games/unveil/sound/" \
+        "EXIT STATUS 0 The player quit from the menu, or the game was ended by SIGTERM" \
+        "Unable to open audio!" "starts it again without sound" " 255 The 320×240 display"; do
         [[ $text == *"$phrase"* ]] || fail "unveil(6) does not say '$phrase'"
     done
     echo "unveil(6): renders without warnings and covers options, keys, environment, files, exit statuses"

@@ -3,7 +3,7 @@
 # ends them. The caller defines fail() and TMP, and sets XPID, GPID and WATCH
 # empty before it sets the trap.
 #
-#   start_xvfb WIDTHxHEIGHT
+#   start_xvfb WIDTHxHEIGHT [WIDTHxHEIGHT...]   one X screen of each size
 #   start_game LOG COMMAND...
 #   end_window_test
 
@@ -19,9 +19,11 @@ end_window_test() {
 }
 
 start_xvfb() {
+    local screens=() size
+    for size; do screens+=(-screen $((${#screens[@]} / 3)) "${size}x24"); done
     # -displayfd lets the server pick a free display itself: no race with
     # other servers started at the same time.
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
     XPID=$!
 
     # Should the test's shell be killed outright (a ctest timeout), still end
@@ -48,7 +50,7 @@ start_xvfb() {
     done
     [ -n "$n" ] || fail "Xvfb did not answer within 10 s"
     export DISPLAY=":$n"
-    echo "Xvfb $1 on $DISPLAY"
+    echo "Xvfb $* on $DISPLAY"
 }
 
 # Starts the game (COMMAND) with its output in LOG and waits up to 20 s for
