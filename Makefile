@@ -7,7 +7,8 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup build play test bench screenshots asan check-deep install package clean cross test-cross
+.PHONY: all setup build play test bench screenshots asan check-deep install package clean cross test-cross \
+	port test-port
 
 all: build
 
@@ -103,5 +104,22 @@ cross:
 test-cross: cross
 	@sh scripts/run_cross_tests.sh $(CROSS_BUILD) $(ARCH) $(JOBS)
 
+# The handheld port, $(PORT_BUILD)/unveil.zip: the game for aarch64 and armhf
+# with the libraries a firmware lacks, all built against Debian 11's glibc
+# (2.31), the launch script, key map and catalogue entry. The data come from
+# the host's generator, built in $(BUILD).
+PORT_BUILD ?= build-port
+port:
+	@UNVEIL_CROSS=port sh scripts/setup.sh
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target game_data
+	@JOBS=$(JOBS) sh scripts/build_port.sh arm64 $(PORT_BUILD) $(BUILD)
+	@JOBS=$(JOBS) sh scripts/build_port.sh armhf $(PORT_BUILD) $(BUILD)
+	@sh scripts/make_port_zip.sh $(PORT_BUILD) $(BUILD)
+
+# The port under qemu-user on stand-ins for old and current firmwares.
+test-port: port
+	@bash tests/port/run_port_tests.sh $(PORT_BUILD) $(CURDIR)
+
 clean:
-	@rm -rf $(BUILD) build-asan build-soak-asan build-arm64 build-armhf
+	@rm -rf $(BUILD) build-asan build-soak-asan build-arm64 build-armhf $(PORT_BUILD)

@@ -6,7 +6,9 @@
 #   setup.sh --list    print the packages it wants, one per line, and stop
 #
 # With UNVEIL_CROSS=arm64 or armhf (make cross) it also wants that CPU's C++
-# cross compiler and qemu-user to run its programs.
+# cross compiler and qemu-user to run its programs; with UNVEIL_CROSS=port
+# (make port), both compilers, qemu-user, today's config.sub for SDL's own
+# build, and zip.
 set -e
 
 # SDL 1.2 comes in two flavours: the classic 1.2.15 (libsdl1.2-dev) and
@@ -36,7 +38,8 @@ case "${UNVEIL_CROSS:-}" in
 "") CROSS_PACKAGES="" ;;
 arm64) CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user" ;;
 armhf) CROSS_PACKAGES="g++-arm-linux-gnueabihf qemu-user" ;;
-*) echo "UNVEIL_CROSS=$UNVEIL_CROSS: no such CPU here (arm64 or armhf)" >&2; exit 1 ;;
+port) CROSS_PACKAGES="g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user autotools-dev zip unzip" ;;
+*) echo "UNVEIL_CROSS=$UNVEIL_CROSS: no such CPU here (arm64, armhf or port)" >&2; exit 1 ;;
 esac
 
 # libsdl2-2.0-0 is what sdl12-compat runs on: the tests fetch sdl12-compat
