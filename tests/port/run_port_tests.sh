@@ -157,6 +157,12 @@ run_case() {
     wait "$script_pid"
     local status=$?
     verdict "$name: the script ends with the game's status $want" $((status != want)) "status $status"
+    # tee, which writes log.txt for the script, may end a moment after it.
+    local tries=0
+    while ! grep -qx "Unveil ended with status [0-9]*" "$game_dir/log.txt" 2>/dev/null && [ $tries -lt 300 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
     expect "$name: log.txt names glibc and the SDL chosen" grep -q "^Unveil on $device, glibc [0-9.]*: $sdl\$" "$game_dir/log.txt"
     expect "$name: log.txt ends with the game's status" grep -qx "Unveil ended with status $want" "$game_dir/log.txt"
 
