@@ -10,7 +10,7 @@ BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
 .PHONY: all setup setup-test setup-package setup-bench configure build game sdl12-compat play test bench \
-	screenshots asan check-deep install package clean cross test-cross
+	screenshots asan check-deep install package clean cross test-cross port test-port
 # One step at a time: the set-up runs apt, and cmake builds in parallel itself.
 .NOTPARALLEL:
 
@@ -120,17 +120,34 @@ ARCH ?= arm64
 CROSS_BUILD ?= build-$(ARCH)
 cross:
 	@UNVEIL_CROSS=$(ARCH) sh scripts/setup.sh
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target make_assets
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	@$(CMAKE) --build $(BUILD) -j$(JOBS) --target make_assets
 	@sh scripts/fetch_cross_sysroot.sh $(ARCH) $(CROSS_BUILD)
-	@cmake -S . -B $(CROSS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(ARCH).cmake \
+	$(call configure,$(CROSS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(ARCH).cmake \
 		-DUNVEIL_SYSROOT=$(abspath $(CROSS_BUILD))/sysroot -DUNVEIL_HOST_GENERATOR=$(abspath $(BUILD))/make_assets \
-		-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DUNVEIL_BENCH=OFF >/dev/null
-	@cmake --build $(CROSS_BUILD) -j$(JOBS)
+		-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DUNVEIL_BENCH=OFF)
+	@$(CMAKE) --build $(CROSS_BUILD) -j$(JOBS)
 
 # The test programs of the cross build under qemu-user, on both SDL 1.2s.
 test-cross: cross
 	@sh scripts/run_cross_tests.sh $(CROSS_BUILD) $(ARCH) $(JOBS)
 
+# The handheld port, $(PORT_BUILD)/unveil.zip: the game for aarch64 and armhf
+# with the libraries a firmware lacks, all built against Debian 11's glibc
+# (2.31), the launch script, key map and catalogue entry. The data come from
+# the host's generator, built in $(BUILD).
+PORT_BUILD ?= build-port
+port:
+	@UNVEIL_CROSS=port sh scripts/setup.sh
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	@$(CMAKE) --build $(BUILD) -j$(JOBS) --target game_data
+	@JOBS=$(JOBS) sh scripts/build_port.sh arm64 $(PORT_BUILD) $(BUILD)
+	@JOBS=$(JOBS) sh scripts/build_port.sh armhf $(PORT_BUILD) $(BUILD)
+	@sh scripts/make_port_zip.sh $(PORT_BUILD) $(BUILD)
+
+# The port under qemu-user on stand-ins for old and current firmwares.
+test-port: port
+	@bash tests/port/run_port_tests.sh $(PORT_BUILD) $(CURDIR)
+
 clean:
-	@rm -rf $(BUILD) build-asan build-soak-asan build-arm64 build-armhf
+	@rm -rf $(BUILD) build-asan build-soak-asan build-arm64 build-armhf $(PORT_BUILD)

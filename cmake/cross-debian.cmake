@@ -29,5 +29,23 @@ set(CMAKE_CXX_FLAGS_INIT "-ffp-contract=off -Wno-psabi")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-Wl,-rpath-link,${UNVEIL_SYSROOT}/usr/lib/${UNVEIL_TRIPLET}")
 
+# A sysroot of an older Debian release (the handheld port's) brings its own
+# C library, which the compiler would otherwise pass over for its own.
+option(UNVEIL_SYSROOT_LIBC "Take glibc from the sysroot; link libstdc++ and libgcc statically" OFF)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES UNVEIL_SYSROOT_LIBC)
+if(UNVEIL_SYSROOT_LIBC)
+    foreach(kind c c++ link)
+        execute_process(
+            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../scripts/sysroot_libc_flags.sh
+                ${UNVEIL_TRIPLET} ${UNVEIL_SYSROOT} ${kind}
+            OUTPUT_VARIABLE _flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        set(_libc_${kind} ${_flags})
+    endforeach()
+    string(APPEND CMAKE_C_FLAGS_INIT " ${_libc_c}")
+    string(APPEND CMAKE_CXX_FLAGS_INIT " ${_libc_c++}")
+    string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " ${_libc_link}")
+    string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " ${_libc_link}")
+endif()
+
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_CURRENT_LIST_DIR}/../scripts/qemu_run.sh ${UNVEIL_QEMU} ${UNVEIL_SYSROOT})

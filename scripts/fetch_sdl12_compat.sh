@@ -43,6 +43,8 @@ lib=$(find "$TMP/root" -name 'libSDL-1.2.so.0' | head -n1)
 
 mkdir -p "$DEST.part"
 cp -L "$lib" "$DEST.part/libSDL-1.2.so.0"
+# Its licence, for those who pass the library on (the handheld port).
+cp "$TMP/root/usr/share/doc/libsdl1.2-compat/copyright" "$DEST.part/" 2>/dev/null || true
 ls "$TMP"/libsdl1.2-compat_*.deb | sed 's|.*/||' >"$DEST.part/PACKAGE"
 rm -rf "$DEST"
 mv "$DEST.part" "$DEST"

@@ -9,7 +9,9 @@
 #   setup.sh --list [TASK]    print TASK's packages, one per line, and stop
 #
 # With UNVEIL_CROSS=arm64 or armhf (make cross) it also wants that CPU's C++
-# cross compiler and qemu-user to run its programs.
+# cross compiler and qemu-user to run its programs; with UNVEIL_CROSS=port
+# (make port), both compilers, qemu-user, today's config.sub for SDL's own
+# build, and zip.
 set -e
 
 list=""
@@ -46,7 +48,8 @@ case "${UNVEIL_CROSS:-}" in
 "") CROSS_PACKAGES="" ;;
 arm64) CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user" ;;
 armhf) CROSS_PACKAGES="g++-arm-linux-gnueabihf qemu-user" ;;
-*) echo "UNVEIL_CROSS=$UNVEIL_CROSS: no such CPU here (arm64 or armhf)" >&2; exit 1 ;;
+port) CROSS_PACKAGES="g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user autotools-dev zip unzip" ;;
+*) echo "UNVEIL_CROSS=$UNVEIL_CROSS: no such CPU here (arm64, armhf or port)" >&2; exit 1 ;;
 esac
 
 # Playing: the compiler and SDL; libsdl2-2.0-0, which sdl12-compat runs on
