@@ -24,26 +24,26 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
-constexpr Rgb kCover{0x00, 0x00, 0x00};
-constexpr Rgb kTrack{0xF8, 0x00, 0x00};  // the red the game draws its lines in
+constexpr Rgb COVER{0x00, 0x00, 0x00};
+constexpr Rgb TRACK{0xF8, 0x00, 0x00};  // the red the game draws its lines in
 // The first level's gold and rose evening over a wine-dark sea.
-constexpr Rgb kSkyLow{0xF8, 0xD0, 0x90};
-constexpr Rgb kSkyHigh{0xE0, 0x98, 0xA0};
-constexpr Rgb kSun{0xF8, 0xF8, 0xE0};
-constexpr Rgb kSea{0x70, 0x38, 0x58};
-constexpr Rgb kGlint{0xF8, 0xE0, 0xA8};
-constexpr Rgb kPlayer{0x50, 0xE0, 0xF0};  // the marker's ice blue
+constexpr Rgb SKY_LOW{0xF8, 0xD0, 0x90};
+constexpr Rgb SKY_HIGH{0xE0, 0x98, 0xA0};
+constexpr Rgb SUN{0xF8, 0xF8, 0xE0};
+constexpr Rgb SEA{0x70, 0x38, 0x58};
+constexpr Rgb GLINT{0xF8, 0xE0, 0xA8};
+constexpr Rgb PLAYER{0x50, 0xE0, 0xF0};  // the marker's ice blue
 
 // The design in units of the 32-pixel icon; boxes are half-open.
 struct Box {
     int x0, y0, x1, y1;
 };
-constexpr Box kTrackBox{8, 7, 30, 28};  // outer edge of the track, one unit thick
-constexpr int kSkyBand = 12;            // high sky above, low sky below
-constexpr int kHorizon = 18;
-constexpr double kSunX = 19.5, kSunY = 15.5, kSunRadius2 = 12;
-constexpr int kGlintX = 18;  // the sun's reflection: three checkered columns
-constexpr int kLineX = 5;    // the drawn line runs from here to the track
+constexpr Box TRACK_BOX{8, 7, 30, 28};  // outer edge of the track, one unit thick
+constexpr int SKY_BAND = 12;            // high sky above, low sky below
+constexpr int HORIZON = 18;
+constexpr double SUN_X = 19.5, SUN_Y = 15.5, SUN_RADIUS2 = 12;
+constexpr int GLINT_X = 18;  // the sun's reflection: three checkered columns
+constexpr int LINE_X = 5;    // the drawn line runs from here to the track
 
 struct Shape {
     Rgb colour;
@@ -64,32 +64,32 @@ std::vector<Shape> shapes(int size)
 {
     const int t = std::max(1, snap(1, size));
     const double k = double(size) / ICON_DESIGN;
-    const Box outer{snap(kTrackBox.x0, size), snap(kTrackBox.y0, size), snap(kTrackBox.x1, size),
-        snap(kTrackBox.y1, size)};
+    const Box outer{snap(TRACK_BOX.x0, size), snap(TRACK_BOX.y0, size), snap(TRACK_BOX.x1, size),
+        snap(TRACK_BOX.y1, size)};
     const Box in{outer.x0 + t, outer.y0 + t, outer.x1 - t, outer.y1 - t};
-    const int band = snap(kSkyBand, size), horizon = snap(kHorizon, size);
+    const int band = snap(SKY_BAND, size), horizon = snap(HORIZON, size);
     std::vector<Shape> s;
     auto box = [&s](Rgb c, int x0, int y0, int x1, int y1) { s.push_back({c, {x0, y0, x1, y1}, false, 0, 0, 0}); };
 
-    box(kCover, 0, 0, size, size);
-    box(kSkyHigh, in.x0, in.y0, in.x1, band);
-    box(kSkyLow, in.x0, band, in.x1, horizon);
+    box(COVER, 0, 0, size, size);
+    box(SKY_HIGH, in.x0, in.y0, in.x1, band);
+    box(SKY_LOW, in.x0, band, in.x1, horizon);
     // Painted before the sea, which hides the half below the horizon.
-    s.push_back({kSun, in, true, kSunX * k, kSunY * k, k * k * kSunRadius2});
-    box(kSea, in.x0, horizon, in.x1, in.y1);
-    const int gx = snap(kGlintX, size);
+    s.push_back({SUN, in, true, SUN_X * k, SUN_Y * k, k * k * SUN_RADIUS2});
+    box(SEA, in.x0, horizon, in.x1, in.y1);
+    const int gx = snap(GLINT_X, size);
     for (int row = 0; horizon + row * t < in.y1; ++row)
         for (int col = row % 2; col < 3; col += 2)
-            box(kGlint, gx + col * t, horizon + row * t, gx + (col + 1) * t, std::min(horizon + (row + 1) * t, in.y1));
-    box(kTrack, outer.x0, outer.y0, outer.x1, in.y0);
-    box(kTrack, outer.x0, in.y1, outer.x1, outer.y1);
-    box(kTrack, outer.x0, in.y0, in.x0, in.y1);
-    box(kTrack, in.x1, in.y0, outer.x1, in.y1);
+            box(GLINT, gx + col * t, horizon + row * t, gx + (col + 1) * t, std::min(horizon + (row + 1) * t, in.y1));
+    box(TRACK, outer.x0, outer.y0, outer.x1, in.y0);
+    box(TRACK, outer.x0, in.y1, outer.x1, outer.y1);
+    box(TRACK, outer.x0, in.y0, in.x0, in.y1);
+    box(TRACK, in.x1, in.y0, outer.x1, in.y1);
     // The line continues the track's top edge to the left; the marker,
     // three strokes square, sits on its end.
-    const int lx = snap(kLineX, size);
-    box(kTrack, lx, outer.y0, outer.x0, outer.y0 + t);
-    box(kPlayer, lx - 3 * t, outer.y0 - t, lx, outer.y0 + 2 * t);
+    const int lx = snap(LINE_X, size);
+    box(TRACK, lx, outer.y0, outer.x0, outer.y0 + t);
+    box(PLAYER, lx - 3 * t, outer.y0 - t, lx, outer.y0 + 2 * t);
     return s;
 }
 
@@ -131,10 +131,10 @@ void chunk(std::vector<unsigned char> &out, const char *type, const std::vector<
 std::vector<unsigned char> zlibStored(const std::vector<unsigned char> &raw)
 {
     std::vector<unsigned char> z{0x78, 0x01};
-    const size_t kMaxBlock = 65535;
+    const size_t MAX_BLOCK = 65535;
     size_t pos = 0;
     do {
-        const size_t n = std::min(kMaxBlock, raw.size() - pos);
+        const size_t n = std::min(MAX_BLOCK, raw.size() - pos);
         z.push_back(pos + n == raw.size() ? 1 : 0);
         z.push_back(n & 0xFF);
         z.push_back(n >> 8);

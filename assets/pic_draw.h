@@ -3,6 +3,7 @@
 // 16-bit display (5-6-5) before handing the pixels to SDL_SaveBMP.
 #pragma once
 
+#include "assets.h"      // PI, Rng
 #include "datafiles.h"   // the screen, picture files and keys the game expects
 
 #include <cmath>
@@ -13,7 +14,8 @@
 
 namespace pic {
 
-constexpr float PI = 3.14159265358979f;
+// The pictures are computed in float.
+constexpr float PI_F = float(PI);
 
 struct Rgb {
     float r, g, b;
@@ -113,19 +115,6 @@ void addRamp(Palette &p, std::initializer_list<Rgb> stops, int shades);
 // bands, as a pixel artist lays them, with no dither between them.
 void posterise(Canvas &c, const Palette &p);
 
-// Deterministic noise.
-struct Rng {
-    uint32_t s;
-    explicit Rng(uint32_t seed) : s(seed ? seed : 0x9e3779b9u) {}
-    uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    float uni() { return (next() >> 8) * (1.0f / 16777216.0f); }
-};
 uint32_t hash2(int x, int y, uint32_t seed);
 // Smooth value noise in 0..1; a non-zero period makes it tile.
 float noise(float x, float y, uint32_t seed, int period = 0);

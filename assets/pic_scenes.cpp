@@ -353,7 +353,7 @@ void gull(Canvas &c, float cx, float cy, float span, float lift)
         float u = std::abs(x - cx) / span;
         if (u > 1)
             return false;
-        float wing = cy - lift * span * std::sin(u * PI) * (1.2f - u) + 0.25f * span * u * u;
+        float wing = cy - lift * span * std::sin(u * PI_F) * (1.2f - u) + 0.25f * span * u * u;
         float half = 0.6f + 0.8f * (1 - u);
         return std::abs(y - wing) < half || std::hypot((x - cx) * 1.3f, y - cy - 0.3f) < 1.3f;
     };

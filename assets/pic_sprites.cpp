@@ -328,7 +328,7 @@ void paintStar(Layers &L, const Pose &p)
 {
     L.paint([&](float x, float y, Rgb &c) {
         float dx = x - p.starX, dy = y - p.starY;
-        float ang = std::atan2(dy, dx) + PI / 2;
+        float ang = std::atan2(dy, dx) + PI_F / 2;
         float r = std::hypot(dx, dy);
         float spike = 3.4f + 4.4f * std::pow(std::abs(std::cos(ang * 2.5f)), 4.0f);
         if (r > spike)
@@ -481,7 +481,7 @@ std::vector<Seg> logoStrokes()
     letter(x, {r, r, r, h - 10}, true);                                        // U: two stems
     letter(x, {32 - r, r, 32 - r, h - 10}, true);
     for (int i = 0; i < 10; ++i) {                                             // and a round bottom
-        float a0 = PI * i / 10, a1 = PI * (i + 1) / 10, R = 16 - r;
+        float a0 = PI_F * i / 10, a1 = PI_F * (i + 1) / 10, R = 16 - r;
         letter(x, {16 - R * std::cos(a0), h - 10 + 10 * std::sin(a0),
                    16 - R * std::cos(a1), h - 10 + 10 * std::sin(a1)}, true);
     }
@@ -558,7 +558,7 @@ void paintLogoVeil(Layers &L)
         float vx = px - LOGO_OX, vy = py - LOGO_OY;
         float lift = std::max(0.0f, vx - 110) * 0.42f;
         float upper = 6 + 2.5f * std::sin(vx / 9) + lift * 0.35f;
-        float swag = std::sin(PI * (vx / 38 - std::floor(vx / 38)));
+        float swag = std::sin(PI_F * (vx / 38 - std::floor(vx / 38)));
         float lower = 30 + 9 * swag - lift;
         float hang = clamp01((vy - upper) / std::max(lower - upper, 1.0f));
         float left = 2 + 4 * hang;   // the gathered end slants inwards as it falls
@@ -596,7 +596,7 @@ constexpr float PELMET_BASE = 11, PELMET_SAG = 7;
 float swagBottom(float x)
 {
     float u = x / SWAG - std::floor(x / SWAG);
-    return PELMET_BASE + PELMET_SAG * std::sin(PI * u);
+    return PELMET_BASE + PELMET_SAG * std::sin(PI_F * u);
 }
 
 void paintPelmet(Layers &L)
@@ -723,10 +723,10 @@ Canvas drawBoss()
     const int FW = BOSS_FRAME_W, FH = BOSS_FRAME_H, COLS = BOSS_COLUMNS, FRAMES = BOSS_FRAMES;
     Canvas sheet(FW * COLS, FH * FRAMES / COLS);
     for (int f = 0; f < FRAMES; ++f) {
-        const float phase = 2 * PI * f / FRAMES;
+        const float phase = 2 * PI_F * f / FRAMES;
         const float pulse = 0.5f + 0.5f * std::sin(phase);
-        const float spin = (2 * PI / 6) * f / FRAMES;
-        const float back = -(2 * PI / 8) * f / FRAMES;
+        const float spin = (2 * PI_F / 6) * f / FRAMES;
+        const float back = -(2 * PI_F / 8) * f / FRAMES;
         const float cx = FW / 2.0f, cy = FH / 2.0f;
         const float R = 27 + 1.5f * pulse;
         Layers L(FW, FH, 3);
@@ -735,8 +735,8 @@ Canvas drawBoss()
         L.paint([&](float x, float y, Rgb &c) {
             float dx = x - cx, dy = y - cy, rr = std::hypot(dx, dy);
             float a = std::atan2(dy, dx) - back;
-            float k = a / (2 * PI / 8);
-            float off = (k - std::round(k)) * (2 * PI / 8) * rr;   // arc distance from the spike's axis
+            float k = a / (2 * PI_F / 8);
+            float off = (k - std::round(k)) * (2 * PI_F / 8) * rr;   // arc distance from the spike's axis
             float len = 46 + 3 * pulse;
             if (rr > len || rr < R - 2 || std::abs(off) > 5.0f * (1 - (rr - R) / (len - R)))
                 return 0.0f;
@@ -752,8 +752,8 @@ Canvas drawBoss()
                 return 0.0f;
             float u = (rr - (R - 4)) / (58 - (R - 4));
             float a = std::atan2(dy, dx) - spin - 0.55f * u * u;
-            float k = a / (2 * PI / 6);
-            float off = (k - std::round(k)) * (2 * PI / 6) * rr;
+            float k = a / (2 * PI_F / 6);
+            float off = (k - std::round(k)) * (2 * PI_F / 6) * rr;
             float width = 8.5f * std::pow(1 - u, 0.8f) + 0.6f;
             if (off < -width * 0.35f || off > width)
                 return 0.0f;

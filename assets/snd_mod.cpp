@@ -12,7 +12,7 @@ namespace snd {
 namespace {
 
 // ProTracker's periods for finetune 0, C-1 to B-3.
-const uint16_t kPeriods[36] = {
+const uint16_t PERIODS[36] = {
     856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
     428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
     214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
@@ -66,7 +66,7 @@ void effect(Cell &c, int fx, int param)
 
 Cell &cellAt(Pattern &p, int row, int ch)
 {
-    if (row < 0 || row >= kRows)
+    if (row < 0 || row >= PATTERN_ROWS)
         fail("row out of the pattern: " + std::to_string(row));
     return p.at(row, ch);
 }
@@ -85,7 +85,7 @@ std::string steps(const char *s)
     for (; *s; ++s)
         if (*s != ' ' && *s != '|')
             out += *s;
-    if (out.empty() || kRows % out.size() != 0)
+    if (out.empty() || PATTERN_ROWS % out.size() != 0)
         fail("steps must divide 64 rows: " + out);
     return out;
 }
@@ -167,12 +167,12 @@ std::vector<uint8_t> encodeMod(const Song &song)
         out.push_back(i < song.order.size() ? uint8_t(song.order[i]) : 0);
     putText(out, "M.K.", 4);
     for (const Pattern &p : song.patterns)
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kChannels; ++c) {
+        for (int r = 0; r < PATTERN_ROWS; ++r)
+            for (int c = 0; c < CHANNELS; ++c) {
                 const Cell &cell = p.cell[r][c];
                 if (cell.ins > song.samples.size() || cell.fx > 15)
                     fail("bad cell in " + song.title);
-                int period = cell.note ? kPeriods[noteIn(cell.note) - 1] : 0;
+                int period = cell.note ? PERIODS[noteIn(cell.note) - 1] : 0;
                 out.push_back(uint8_t((cell.ins & 0xF0) | (period >> 8)));
                 out.push_back(uint8_t(period & 0xFF));
                 out.push_back(uint8_t(((cell.ins & 0x0F) << 4) | cell.fx));
@@ -193,9 +193,9 @@ void eachRow(const Song &song, Row row)
     int speed = 6, tempo = 125;
     for (int o : song.order) {
         const Pattern &p = song.patterns[size_t(o)];
-        for (int r = 0; r < kRows; ++r) {
+        for (int r = 0; r < PATTERN_ROWS; ++r) {
             bool brk = false;
-            for (int c = 0; c < kChannels; ++c) {
+            for (int c = 0; c < CHANNELS; ++c) {
                 const Cell &cell = p.cell[r][c];
                 if (cell.fx == 0xF && cell.param)
                     (cell.param < 0x20 ? speed : tempo) = cell.param;
@@ -239,7 +239,7 @@ namespace {
 // A free effect slot on the row, or -1.
 int freeChannel(const Pattern &p, int row)
 {
-    for (int c = 0; c < kChannels; ++c)
+    for (int c = 0; c < CHANNELS; ++c)
         if (freeFx(p.cell[row][c]))
             return c;
     return -1;
@@ -248,11 +248,11 @@ int freeChannel(const Pattern &p, int row)
 // The last row the player plays of a pattern (a break ends it early).
 int lastRow(const Pattern &p)
 {
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kChannels; ++c)
+    for (int r = 0; r < PATTERN_ROWS; ++r)
+        for (int c = 0; c < CHANNELS; ++c)
             if (endsPattern(p.cell[r][c]))
                 return r;
-    return kRows - 1;
+    return PATTERN_ROWS - 1;
 }
 
 } // namespace
@@ -308,12 +308,12 @@ void fitLoop(Song &song)
     song.patterns[size_t(last)] = best;
 }
 
-void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int speed,
+void songStart(Pattern &p, int tempo, const int pan[CHANNELS], int tempoCh, int speed,
                int speedCh)
 {
     // SDL_mixer's restart resets the pans and tempo, so they must be set
     // on the very first row or the downbeat would jump across the stereo.
-    for (int c = 0; c < kChannels; ++c)
+    for (int c = 0; c < CHANNELS; ++c)
         p.cell[0][c] = Cell{0, 0, 0x8, uint8_t(pan[c])};
     p.cell[0][tempoCh] = Cell{0, 0, 0xF, uint8_t(tempo)};
     p.cell[1][tempoCh] = Cell{0, 0, 0x8, uint8_t(pan[tempoCh])};
@@ -327,7 +327,7 @@ void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int
 
 void swing(Pattern &p, int longTicks, int shortTicks)
 {
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < PATTERN_ROWS; ++r) {
         int speed = r % 2 ? shortTicks : longTicks;
         bool set = false;
         for (const Cell &c : p.cell[r])
@@ -337,12 +337,12 @@ void swing(Pattern &p, int longTicks, int shortTicks)
         int c = freeChannel(p, r);
         // Failing a free slot, the groove outranks a row of vibrato or of a
         // held arpeggio, and then a release (the note rings on a little).
-        for (int k = 0; k < kChannels && c < 0; ++k) {
+        for (int k = 0; k < CHANNELS && c < 0; ++k) {
             const Cell &h = p.cell[r][k];
             if (h.fx == 0x4 || (h.fx == 0 && !h.note))
                 c = k;
         }
-        for (int k = 0; k < kChannels && c < 0; ++k) {
+        for (int k = 0; k < CHANNELS && c < 0; ++k) {
             const Cell &h = p.cell[r][k];
             if (h.fx == 0xA && !h.note)
                 c = k;
@@ -357,7 +357,7 @@ void swing(Pattern &p, int longTicks, int shortTicks)
 void setLevel(const Song &s, Pattern &p, int ch, int level)
 {
     auto scaled = [level](int volume) { return uint8_t(std::min(64, volume * level / 64)); };
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < PATTERN_ROWS; ++r) {
         Cell &c = p.cell[r][ch];
         if (c.fx == 0xC) {
             c.param = scaled(c.param);
@@ -378,7 +378,7 @@ void setLevel(const Song &s, Pattern &p, int ch, int level)
 
 void echo(const Song &s, Pattern &p, int from, int to, int rows, Ins echoIns)
 {
-    for (int r = 0; r + rows < kRows; ++r) {
+    for (int r = 0; r + rows < PATTERN_ROWS; ++r) {
         const Cell &src = p.cell[r][from];
         Cell &dst = p.cell[r + rows][to];
         if (dst.note || dst.ins)
@@ -439,7 +439,7 @@ int part(Pattern &p, const Voice &v, const char *tokens, int row0)
             if (delay < 1 || delay > 15 || slide || kind == '-')
                 fail(std::string("bad delay in ") + tokens);
         }
-        if (row + len > kRows)
+        if (row + len > PATTERN_ROWS)
             fail(std::string("part runs past the pattern: ") + tokens);
         if (kind == '-') {
             Cell &c = cellAt(p, row, v.ch);
@@ -508,7 +508,7 @@ std::vector<Chord> chords(const char *symbols)
         out.push_back(ch);
         s = end;
     }
-    if (out.empty() || kRows % out.size() != 0)
+    if (out.empty() || PATTERN_ROWS % out.size() != 0)
         fail(std::string("chords must divide 64 rows: ") + symbols);
     return out;
 }
@@ -523,9 +523,9 @@ void walk(const char *symbols, const char *rhythm, Strike strike, Hold hold,
 {
     std::vector<Chord> cs = chords(symbols);
     std::string st = steps(rhythm);
-    int per = kRows / int(cs.size());
+    int per = PATTERN_ROWS / int(cs.size());
     bool sounding = false;
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < PATTERN_ROWS; ++r) {
         const Chord &ch = cs[size_t(r / per)];
         char k = st[size_t(r) % st.size()];
         bool changed = r % per == 0;
@@ -608,9 +608,9 @@ void broken(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
 {
     std::vector<Chord> cs = chords(symbols);
     std::string st = steps(rhythm);
-    int per = kRows / int(cs.size()), low = note(lo);
+    int per = PATTERN_ROWS / int(cs.size()), low = note(lo);
     size_t next = 0;
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < PATTERN_ROWS; ++r) {
         const Chord &ch = cs[size_t(r / per)];
         if (r % per == 0)
             next = 0;
@@ -634,7 +634,7 @@ void broken(Pattern &p, const Voice &v, const char *symbols, const char *rhythm,
 void drums(Pattern &p, int ch, const std::vector<Hit> &kit, const char *pattern)
 {
     std::string st = steps(pattern);
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < PATTERN_ROWS; ++r) {
         char k = st[size_t(r) % st.size()];
         if (k == '.')
             continue;

@@ -8,8 +8,8 @@
 
 namespace snd {
 
-constexpr int kRows = 64;
-constexpr int kChannels = 4;
+constexpr int PATTERN_ROWS = 64;
+constexpr int CHANNELS = 4;
 
 struct Cell {
     uint8_t note = 0; // 0: none; 1..36: C-1..B-3
@@ -19,7 +19,7 @@ struct Cell {
 };
 
 struct Pattern {
-    Cell cell[kRows][kChannels];
+    Cell cell[PATTERN_ROWS][CHANNELS];
     Cell &at(int row, int ch) { return cell[row][ch]; }
 };
 
@@ -68,7 +68,7 @@ int note(const char *name);
 // should be silent there, pans on row 1; so does speedCh when a speed other
 // than 6 opens the song. Notes written later keep their pitch there but give
 // up their own effect.
-void songStart(Pattern &p, int tempo, const int pan[kChannels], int tempoCh, int speed,
+void songStart(Pattern &p, int tempo, const int pan[CHANNELS], int tempoCh, int speed,
                int speedCh);
 
 // Swing: rows alternate long and short (long + short ticks = 12 keeps the

@@ -17,7 +17,7 @@ void addCycle(std::vector<float> &out, int n, float gain,
         for (int k = 1; k < n / 2; ++k) {
             double a = amp(k);
             if (a != 0)
-                v += a * std::sin(2 * kPi * k * i / n);
+                v += a * std::sin(2 * PI * k * i / n);
         }
         out.push_back(float(v * gain));
     }
@@ -75,15 +75,15 @@ template <class At>
 Sample drum(const char *name, int volume, double seconds, double tailMs, At at)
 {
     std::vector<float> x;
-    for (int i = 0; i < int(seconds * kDrumRate); ++i)
-        x.push_back(float(at(i, i / kDrumRate)));
-    fadeTail(x, ms(kDrumRate, tailMs));
+    for (int i = 0; i < int(seconds * DRUM_RATE); ++i)
+        x.push_back(float(at(i, i / DRUM_RATE)));
+    fadeTail(x, ms(DRUM_RATE, tailMs));
     return finish(name, x, volume);
 }
 
 } // namespace
 
-double swell(double u) { return (1 - std::cos(2 * kPi * u)) / 2; }
+double swell(double u) { return (1 - std::cos(2 * PI * u)) / 2; }
 
 Sample evolving(const char *name, int n, int volume, int attack, double start, int cycles,
                 const Tone &tone, double drive)
@@ -91,7 +91,7 @@ Sample evolving(const char *name, int n, int volume, int attack, double start, i
     std::vector<float> x;
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
-        double level = start < 1 ? lerp(start, 1.0, std::sin(kPi / 2 * t)) : std::pow(start, 1 - t);
+        double level = start < 1 ? lerp(start, 1.0, std::sin(PI / 2 * t)) : std::pow(start, 1 - t);
         addCycle(x, n, float(level), [&](int k) { return tone(k, 0); });
     }
     for (int c = 0; c < cycles; ++c) {
@@ -103,7 +103,7 @@ Sample evolving(const char *name, int n, int volume, int attack, double start, i
 }
 
 double sawHarm(int k) { return 1.0 / k; }
-double pulseHarm(int k, double duty) { return std::sin(kPi * k * duty) / k; }
+double pulseHarm(int k, double duty) { return std::sin(PI * k * duty) / k; }
 double squareHarm(int k) { return k % 2 ? 1.0 / k : 0.0; }
 double triangleHarm(int k) { return k % 2 ? 1.0 / (k * k) : 0.0; }
 
@@ -115,7 +115,7 @@ Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
         // Swells start from silence along a sine, plucks decay exponentially.
-        double level = start < 1 ? lerp(start, 1.0, std::sin(kPi / 2 * t))
+        double level = start < 1 ? lerp(start, 1.0, std::sin(PI / 2 * t))
                                  : std::pow(start, 1 - t);
         addCycle(x, n, float(level), wave);
     }
@@ -134,8 +134,8 @@ Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, i
         double v = 0;
         for (int c : cycles)
             for (int k = 1; k <= maxHarm && k < n / 2; ++k)
-                v += amp(k) * std::sin(2 * kPi * k * c * i / loop);
-        double env = i < start ? std::sin(kPi / 2 * i / start) : 1.0;
+                v += amp(k) * std::sin(2 * PI * k * c * i / loop);
+        double env = i < start ? std::sin(PI / 2 * i / start) : 1.0;
         x.push_back(float(v * env));
     }
     saturate(x, drive);
@@ -166,7 +166,7 @@ Sample bell(const char *name, int n, int volume)
     const int cycles = 300;
     for (int i = 0; i < cycles * n; ++i) {
         double t = double(i) / n; // in cycles
-        double ph = 2 * kPi * i / n;
+        double ph = 2 * PI * i / n;
         double v = std::exp(-t / 90) * std::sin(ph) + 0.35 * std::exp(-t / 30) * std::sin(2 * ph) +
                    0.15 * std::exp(-t / 12) * std::sin(3 * ph) +
                    0.06 * std::exp(-t / 6) * std::sin(5 * ph);
@@ -186,9 +186,9 @@ Sample kick(const char *name, int volume, const KickShape &k)
         if (k.drive > 0)
             v = std::tanh(v * (1 + k.drive)) / std::tanh(1 + k.drive);
         v *= std::exp(-t / k.decay);
-        ph += 2 * kPi * f / kDrumRate;
+        ph += 2 * PI * f / DRUM_RATE;
         if (i > 4 && t < 0.004)
-            v += k.click * rng.uni() * (1 - t / 0.004);
+            v += k.click * rng.signedUni() * (1 - t / 0.004);
         return v;
     });
 }
@@ -198,14 +198,14 @@ Sample snare(const char *name, int volume, const SnareShape &s)
     Rng rng(s.seed);
     double lp = 0, ph1 = 0, ph2 = 0, prev = 0;
     return drum(name, volume, s.length, 20, [&](int i, double t) {
-        double w = rng.uni();
+        double w = rng.signedUni();
         lp += (0.25 + 0.5 * s.bright) * (w - lp);
         double fizz = w - prev;
         prev = w;
         double noise = (lp + 0.6 * s.bright * fizz) * std::exp(-t / (s.length * 0.28));
         double body = (std::sin(ph1) + 0.5 * std::sin(ph2)) * std::exp(-t / 0.035);
-        ph1 += 2 * kPi * s.toneHz / kDrumRate;
-        ph2 += 2 * kPi * s.toneHz * 1.74 / kDrumRate;
+        ph1 += 2 * PI * s.toneHz / DRUM_RATE;
+        ph2 += 2 * PI * s.toneHz * 1.74 / DRUM_RATE;
         double attack = std::fmin(1.0, i / 6.0);
         return (0.9 * noise + s.body * body) * attack;
     });
@@ -218,7 +218,7 @@ Sample hat(const char *name, int volume, double length, double metal, uint32_t s
     Rng rng(seed);
     double prev = 0, prevMix = 0;
     return drum(name, volume, length, 8, [&](int i, double t) {
-        double w = rng.uni();
+        double w = rng.signedUni();
         double hp = w - prev; // the bright, metallic half of the noise
         prev = w;
         double sq = 0;
@@ -237,7 +237,7 @@ Sample clap(const char *name, int volume, uint32_t seed)
     Rng rng(seed);
     double bp = 0, lp = 0;
     return drum(name, volume, 0.25, 20, [&](int, double t) {
-        double w = rng.uni();
+        double w = rng.signedUni();
         lp += 0.45 * (w - lp);
         bp = lp - bp * 0.3;
         // Three hands a hair apart, then the room.
@@ -252,7 +252,7 @@ Sample tom(const char *name, int volume, double hz)
     return drum(name, volume, 0.36, 15, [&](int, double t) {
         double f = hz + hz * 0.6 * std::exp(-t / 0.05);
         double v = std::sin(ph) * std::exp(-t / 0.12);
-        ph += 2 * kPi * f / kDrumRate;
+        ph += 2 * PI * f / DRUM_RATE;
         return v;
     });
 }
@@ -262,11 +262,11 @@ Sample brush(const char *name, int volume, double length, uint32_t seed)
     Rng rng(seed);
     double lp = 0, prev = 0;
     return drum(name, volume, length, 20, [&](int, double t) {
-        double w = rng.uni();
+        double w = rng.signedUni();
         lp += 0.5 * (w - lp);
         double hp = lp - prev;
         prev = lp;
-        double env = std::sin(kPi / 2 * std::fmin(1.0, t / 0.025)) * std::exp(-t / (length * 0.35));
+        double env = std::sin(PI / 2 * std::fmin(1.0, t / 0.025)) * std::exp(-t / (length * 0.35));
         return (0.7 * hp + 0.3 * lp) * env;
     });
 }
@@ -277,7 +277,7 @@ Sample chipKick(const char *name, int volume)
     return drum(name, volume, 0.16, 10, [&](int, double t) {
         double f = 55 + 400 * std::exp(-t / 0.018);
         double v = (std::fmod(ph, 1.0) < 0.5 ? 1 : -1) * std::exp(-t / 0.06);
-        ph += f / kDrumRate;
+        ph += f / DRUM_RATE;
         return v;
     });
 }

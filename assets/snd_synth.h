@@ -3,6 +3,7 @@
 // made for C-3 (16574 Hz).
 #pragma once
 
+#include "assets.h"   // PI, Rng
 #include "snd_mod.h"
 
 #include <cstdint>
@@ -11,22 +12,7 @@
 
 namespace snd {
 
-// Fixed-seed xorshift: the same noise every build.
-struct Rng {
-    uint32_t s;
-    explicit Rng(uint32_t seed) : s(seed) {}
-    uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    float uni() { return float(next() >> 8) / float(1 << 23) - 1.0f; } // -1..1
-};
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDrumRate = 16574.0; // C-3
+constexpr double DRUM_RATE = 16574.0; // C-3
 
 using Harmonics = double (*)(int k);
 double sawHarm(int k);

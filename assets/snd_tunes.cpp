@@ -76,14 +76,14 @@ Comp echoOr(const Song &s, int from, int to, int rows, Ins echoIns, Comp other)
 // A melody that must fill its pattern exactly.
 void melody(Pattern &p, const Voice &v, const char *tokens)
 {
-    if (part(p, v, tokens) != kRows)
+    if (part(p, v, tokens) != PATTERN_ROWS)
         fail(std::string("melody does not fill 64 rows: ") + tokens);
 }
 
 // Writes the sections as patterns 0.., after the opening row's set-up, and
 // plays each once in that order unless the tune orders them afresh.
 void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo,
-             const int pan[kChannels], int tempoCh, int speed = 6, int speedCh = -1)
+             const int pan[CHANNELS], int tempoCh, int speed = 6, int speedCh = -1)
 {
     s.patterns.assign(secs.size(), Pattern{});
     s.order.clear();
@@ -103,7 +103,7 @@ void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo
             b.comp(p, x);
         // Louder sections swell the voices over a beat that keeps its level:
         // the drums already set the song's peaks.
-        for (int c = 0; c < kChannels; ++c)
+        for (int c = 0; c < CHANNELS; ++c)
             if (x.level < 64 || (x.level > 64 && c != b.drumCh))
                 setLevel(s, p, c, x.level);
     }
@@ -120,7 +120,7 @@ Song titleTune()
     Song s;
     s.title = "no mercy";
     enum { LEAD, DRUMS, BASS, COMP };
-    const int pan[kChannels] = {0x70, 0x80, 0x88, 0xA0};
+    const int pan[CHANNELS] = {0x70, 0x80, 0x88, 0xA0};
     Ins kickIns = s.add(kick("kick", 56, {48, 170, 0.025, 0.15, 0.25, 0.4}));
     Ins snareIns = s.add(snare("snare", 52, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
     Ins hatIns = s.add(hat("hat", 48, 0.05, 0.3, 0x4a7u));
@@ -196,7 +196,7 @@ Song beyondTune()
     Song s;
     s.title = "beyond";
     enum { BASS, DRUMS, LEAD, COMP };
-    const int pan[kChannels] = {0x78, 0x88, 0x98, 0x60};
+    const int pan[CHANNELS] = {0x78, 0x88, 0x98, 0x60};
     Ins kickIns = s.add(kick("kick", 60, {45, 150, 0.018, 0.18, 0.12, 1.4}));
     Ins clapIns = s.add(clap("clap", 54, 0xc1a9u));
     Ins hatIns = s.add(hat("hat", 48, 0.04, 0.65, 0x3e11u));
@@ -269,7 +269,7 @@ Song spaceTune()
     Song s;
     s.title = "space debris";
     enum { DRUMS, BASS, LEAD, COMP };
-    const int pan[kChannels] = {0x80, 0x88, 0xA0, 0x50};
+    const int pan[CHANNELS] = {0x80, 0x88, 0xA0, 0x50};
     Ins kickIns = s.add(kick("kick", 58, {58, 210, 0.012, 0.09, 0.4, 0}));
     Ins snareIns = s.add(snare("snare", 54, {225, 0.4, 0.95, 0.15, 0x51a3u}));
     Ins hatIns = s.add(hat("hat", 48, 0.035, 0.1, 0x7711u));
@@ -351,7 +351,7 @@ Song enigmaTune()
     Song s;
     s.title = "enigma";
     enum { BASS, LEAD, DRUMS, COMP };
-    const int pan[kChannels] = {0x80, 0x70, 0x88, 0x98};
+    const int pan[CHANNELS] = {0x80, 0x70, 0x88, 0x98};
     Ins kickIns = s.add(kick("kick", 54, {38, 115, 0.05, 0.3, 0.05, 0.2}));
     Ins snareIns = s.add(snare("snare", 46, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
     Ins hatIns = s.add(hat("hat", 34, 0.06, 0.45, 0x9b3u));
@@ -438,7 +438,7 @@ Song stardustTune()
     Song s;
     s.title = "stardust";
     enum { LEAD, COMP, BASS, DRUMS };
-    const int pan[kChannels] = {0x60, 0xA0, 0x78, 0x88};
+    const int pan[CHANNELS] = {0x60, 0xA0, 0x78, 0x88};
     Ins kickIns = s.add(chipKick("kick chip", 56));
     Ins snareIns = s.add(chipNoise("chip snare", 50, 0.14, 3, 0x5eedu));
     Ins hatIns = s.add(chipNoise("chip hat", 30, 0.03, 1, 0x4a75u));
@@ -526,7 +526,7 @@ Song elysiumTune()
     Song s;
     s.title = "elysium";
     enum { LEAD, COMP, BASS, DRUMS };
-    const int pan[kChannels] = {0x70, 0x98, 0x80, 0x88};
+    const int pan[CHANNELS] = {0x70, 0x98, 0x80, 0x88};
     Ins kickIns = s.add(kick("kick soft", 40, {52, 95, 0.04, 0.22, 0, 0}));
     Ins brushIns = s.add(brush("brush", 34, 0.3, 0xb705u));
     Ins hatIns = s.add(hat("soft hat", 26, 0.09, 0.2, 0x5afeu));

@@ -10,10 +10,9 @@
 
 namespace {
 
-using snd::kPi;
 
 // Effects are made at the mixer's own rate, so it plays them unconverted.
-constexpr double kRate = double(MIX_RATE);
+constexpr double RATE = double(MIX_RATE);
 
 void put32le(std::vector<uint8_t> &out, uint32_t v)
 {
@@ -41,8 +40,8 @@ std::vector<uint8_t> wav(const std::vector<double> &x, double peak)
     put32le(out, 16);
     put16le(out, 1); // PCM
     put16le(out, 1); // mono
-    put32le(out, uint32_t(kRate));
-    put32le(out, uint32_t(kRate * 2));
+    put32le(out, uint32_t(RATE));
+    put32le(out, uint32_t(RATE * 2));
     put16le(out, 2);
     put16le(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
@@ -56,11 +55,11 @@ std::vector<uint8_t> wav(const std::vector<double> &x, double peak)
 // step.
 void fadeEnds(std::vector<double> &x, double inMs, double outMs)
 {
-    size_t in = size_t(kRate * inMs / 1000), out = size_t(kRate * outMs / 1000);
+    size_t in = size_t(RATE * inMs / 1000), out = size_t(RATE * outMs / 1000);
     for (size_t i = 0; i < in && i < x.size(); ++i)
-        x[i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(in));
+        x[i] *= 0.5 - 0.5 * std::cos(PI * double(i) / double(in));
     for (size_t i = 0; i < out && i < x.size(); ++i)
-        x[x.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(out));
+        x[x.size() - 1 - i] *= 0.5 - 0.5 * std::cos(PI * double(i) / double(out));
 }
 
 // A menu tick: a quick step up a fifth, mostly sine.
@@ -68,11 +67,11 @@ std::vector<double> blip()
 {
     std::vector<double> x;
     double ph = 0;
-    for (int i = 0; i < int(0.055 * kRate); ++i) {
-        double t = i / kRate;
+    for (int i = 0; i < int(0.055 * RATE); ++i) {
+        double t = i / RATE;
         double f = t < 0.018 ? 1046.5 : 1568.0;
         x.push_back((std::sin(ph) + 0.15 * std::sin(3 * ph)) * std::exp(-t / 0.035));
-        ph += 2 * kPi * f / kRate;
+        ph += 2 * PI * f / RATE;
     }
     fadeEnds(x, 2, 8);
     return x;
@@ -88,8 +87,8 @@ std::vector<double> fill()
     const double stepLen = 0.036, total = 0.56;
     std::vector<double> x;
     double ph = 0, sweepPh = 0;
-    for (int i = 0; i < int(total * kRate); ++i) {
-        double t = i / kRate;
+    for (int i = 0; i < int(total * RATE); ++i) {
+        double t = i / RATE;
         int k = std::min(int(t / stepLen), nsteps - 1);
         double since = t - k * stepLen;
         double env = 0.65 + 0.35 * std::exp(-since / 0.02) * std::fmin(1.0, since / 0.002);
@@ -104,8 +103,8 @@ std::vector<double> fill()
         double after = std::fmax(0.0, t - stepLen * nsteps);
         double sweep = 0.3 * std::sin(sweepPh) * std::exp(-after / 0.05);
         x.push_back(env * sq + sweep);
-        ph += 2 * kPi * steps[k] / kRate;
-        sweepPh += 2 * kPi * sweepF / kRate;
+        ph += 2 * PI * steps[k] / RATE;
+        sweepPh += 2 * PI * sweepF / RATE;
     }
     fadeEnds(x, 2, 30);
     return x;
@@ -117,24 +116,24 @@ std::vector<double> fill()
 std::vector<double> pop()
 {
     std::vector<double> x;
-    snd::Rng rng(0x9095u);
+    Rng rng(0x9095u);
     double ph = 0, thumpPh = 0, y1 = 0, y2 = 0;
     // A two-pole resonance at 2.8 kHz shapes the crack.
-    const double r = 0.93, theta = 2 * kPi * 2800 / kRate;
-    for (int i = 0; i < int(0.2 * kRate); ++i) {
-        double t = i / kRate;
+    const double r = 0.93, theta = 2 * PI * 2800 / RATE;
+    for (int i = 0; i < int(0.2 * RATE); ++i) {
+        double t = i / RATE;
         double f = 900 + 1700 * std::exp(-t / 0.03);
         // Held for its first 35 ms: loud in its band for its peak.
         double env = t < 0.035 ? 1.0 : std::exp(-(t - 0.035) / 0.035);
         double pip = (std::sin(ph) + 0.3 * std::sin(2 * ph)) * env;
-        double y = rng.uni() + 2 * r * std::cos(theta) * y1 - r * r * y2;
+        double y = rng.signedUni() + 2 * r * std::cos(theta) * y1 - r * r * y2;
         y2 = y1;
         y1 = y;
         double crack = 0.1 * y * std::exp(-t / 0.012);
         double thump = 0.3 * std::sin(thumpPh) * std::exp(-t / 0.035);
         x.push_back(pip + crack + thump);
-        ph += 2 * kPi * f / kRate;
-        thumpPh += 2 * kPi * (80 + 160 * std::exp(-t / 0.02)) / kRate;
+        ph += 2 * PI * f / RATE;
+        thumpPh += 2 * PI * (80 + 160 * std::exp(-t / 0.02)) / RATE;
     }
     fadeEnds(x, 1, 25);
     return x;
@@ -149,15 +148,15 @@ std::vector<double> whirly()
     std::vector<double> x;
     const double len = 0.35;
     double ph = 0;
-    for (int i = 0; i < int(len * kRate); ++i) {
-        double t = i / kRate;
+    for (int i = 0; i < int(len * RATE); ++i) {
+        double t = i / RATE;
         double f = 1250 * std::pow(2.0, 1.9 * t / len);
-        double flutter = 0.65 + 0.35 * std::cos(2 * kPi * 22 * t);
+        double flutter = 0.65 + 0.35 * std::cos(2 * PI * 22 * t);
         // Loudest as it sets off, fading as it climbs: out of the way of a
         // fill, which swells from the same frame.
         double fade = std::exp(-t / 0.2);
         x.push_back((std::sin(ph) + 0.25 * std::sin(2 * ph)) * flutter * fade);
-        ph += 2 * kPi * f / kRate;
+        ph += 2 * PI * f / RATE;
     }
     fadeEnds(x, 15, 90);
     return x;

@@ -38,11 +38,13 @@ struct Tune {
     double minSeconds;
     int minPatterns;
 };
-const Tune kTunes[] = {{musicFiles[0], 90, 10}, {musicFiles[1], 90, 10}, {musicFiles[2], 90, 10},
-                       {musicFiles[3], 90, 10}, {musicFiles[4], 90, 10}, {musicFiles[5], 40, 5}};
+constexpr int P = MUSIC_FIRST_PLAY;
+const Tune kTunes[] = {{musicFiles[MUSIC_TITLE], 90, 10}, {musicFiles[P], 90, 10},     {musicFiles[P + 1], 90, 10},
+                       {musicFiles[P + 2], 90, 10},        {musicFiles[P + 3], 90, 10}, {musicFiles[MUSIC_LEVEL_OVER], 40, 5}};
+static_assert(NUM_PLAY_MUSIC == 4, "one row each for the play tunes above and below");
 void PrintTo(const Tune &t, std::ostream *os) { *os << t.file; }
 // The tunes of a level, under the effects of play.
-const char *const kPlayTunes[] = {musicFiles[1], musicFiles[2], musicFiles[3], musicFiles[4]};
+const char *const kPlayTunes[] = {musicFiles[P], musicFiles[P + 1], musicFiles[P + 2], musicFiles[P + 3]};
 
 struct Effect {
     const char *file;
