@@ -60,6 +60,24 @@ verdict() {
     case $1 in *PASS) ;; *) failures=$((failures + 1)) ;; esac
 }
 
+# expect_end LABEL STATUS EVENT: the game must end within 20 s of EVENT with
+# STATUS; a pass counts in $passed, a game still running is killed.
+expect_end() {
+    if has_ended "$GPID" 20; then
+        wait "$GPID"
+        status=$?
+        GPID=""
+        [ "$status" -eq "$2" ] && passed=$((passed + 1)) &&
+            verdict "$1: ended with $status after $3: PASS" ||
+            verdict "$1: ended with $status after $3, not $2: FAIL"
+    else
+        kill -KILL "$GPID" 2>/dev/null
+        wait "$GPID" 2>/dev/null
+        GPID=""
+        verdict "$1: still running 20 s after $3 (stuck): FAIL"
+    fi
+}
+
 if [ -z "$ONLY" ] || [ "$ONLY" = closed-stdout ]; then
     passed=0
     for run in $(seq "$RUNS"); do
@@ -73,19 +91,7 @@ if [ -z "$ONLY" ] || [ "$ONLY" = closed-stdout ]; then
             verdict "closed-stdout run $run: no window within 20 s: FAIL"
         else
             kill -TERM "$GPID"
-            if has_ended "$GPID" 20; then
-                wait "$GPID"
-                status=$?
-                GPID=""
-                [ "$status" -eq 0 ] && passed=$((passed + 1)) &&
-                    verdict "closed-stdout run $run: quit with 0 on SIGTERM: PASS" ||
-                    verdict "closed-stdout run $run: quit with $status on SIGTERM: FAIL"
-            else
-                kill -KILL "$GPID" 2>/dev/null
-                wait "$GPID" 2>/dev/null
-                GPID=""
-                verdict "closed-stdout run $run: still running 20 s after SIGTERM (stuck): FAIL"
-            fi
+            expect_end "closed-stdout run $run" 0 SIGTERM
         fi
         end_run
     done
@@ -104,19 +110,7 @@ if [ -z "$ONLY" ] || [ "$ONLY" = x-server-dies ]; then
             kill -KILL "$XPID"
             wait "$XPID" 2>/dev/null
             XPID=""
-            if has_ended "$GPID" 20; then
-                wait "$GPID"
-                status=$?
-                GPID=""
-                [ "$status" -eq 1 ] && passed=$((passed + 1)) &&
-                    verdict "x-server-dies run $run: ended with 1: PASS" ||
-                    verdict "x-server-dies run $run: ended with $status: FAIL"
-            else
-                kill -KILL "$GPID" 2>/dev/null
-                wait "$GPID" 2>/dev/null
-                GPID=""
-                verdict "x-server-dies run $run: still running 20 s after the X server died: FAIL"
-            fi
+            expect_end "x-server-dies run $run" 1 "the X server died"
         fi
         end_run
     done

@@ -511,6 +511,20 @@ protected:
             for (int x = 0; x < SCREEN_W; ++x)
                 f(rgbOf(scene[i], pixel(scene[i], x, y)));
     }
+    // The colours of the player's marker, its black key left out.
+    std::vector<Colour> markerColours()
+    {
+        SDL_Surface *player = load(PICTURE_PLAYER.path);
+        std::vector<Colour> colours;
+        if (!player)
+            return colours;
+        const Uint16 black = key(player, 0, 0, 0);
+        for (int y = 0; y < player->h; ++y)
+            for (int x = 0; x < player->w; ++x)
+                if (pixel(player, x, y) != black)
+                    colours.push_back(rgbOf(player, pixel(player, x, y)));
+        return colours;
+    }
     SDL_Surface *scene[3] = {};
 };
 
@@ -548,24 +562,18 @@ TEST_F(Scenes, PlayerColoursAreNotInTheScenes)
 {
     // The player's marker is ice blue; lamps, glints and gas take other
     // colours so the marker stays in sight wherever it goes.
-    SDL_Surface *player = load(PICTURE_PLAYER.path);
-    ASSERT_NE(player, nullptr);
-    const Uint16 black = key(player, 0, 0, 0);
-    std::vector<Colour> markerColours;
-    for (int y = 0; y < player->h; ++y)
-        for (int x = 0; x < player->w; ++x) {
-            Uint16 v = pixel(player, x, y);
-            Colour c = rgbOf(player, v);
-            double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-            if (v != black && hi >= 0.6 && (hi - lo) / hi >= 0.5)
-                markerColours.push_back(c);
-        }
-    ASSERT_FALSE(markerColours.empty());
+    std::vector<Colour> vivid;   // its bright, saturated colours
+    for (const Colour &c : markerColours()) {
+        double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        if (hi >= 0.6 && (hi - lo) / hi >= 0.5)
+            vivid.push_back(c);
+    }
+    ASSERT_FALSE(vivid.empty());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "background" << i + 1);
         int near = 0;
         eachShownPixel(i, [&](Colour c) {
-            for (const Colour &g : markerColours)
+            for (const Colour &g : vivid)
                 if (std::hypot(c.r - g.r, c.g - g.g, c.b - g.b) < 60 / 255.0) {
                     ++near;
                     break;
@@ -679,20 +687,16 @@ TEST_F(Scenes, PlayerMarkerStandsOutOnEveryScene)
 {
     // Wherever the marker stands, on any scene pixel, the black cover or the
     // track, a good part of it contrasts 3:1 with what lies beneath.
-    SDL_Surface *player = load(PICTURE_PLAYER.path);
-    ASSERT_NE(player, nullptr);
-    const Uint16 black = key(player, 0, 0, 0);
     std::vector<double> marker;
-    for (int y = 0; y < player->h; ++y)
-        for (int x = 0; x < player->w; ++x)
-            if (pixel(player, x, y) != black)
-                marker.push_back(luminance(rgbOf(player, pixel(player, x, y))));
+    for (const Colour &c : markerColours())
+        marker.push_back(luminance(c));
+    ASSERT_FALSE(marker.empty());
     auto standingOut = [&](double under) {
         return int(std::count_if(marker.begin(), marker.end(), [&](double l) { return contrast(l, under) >= 3; }));
     };
     constexpr int ENOUGH = 24;
     EXPECT_GE(standingOut(0), ENOUGH) << "on the cover";
-    EXPECT_GE(standingOut(luminance(rgbOf(player, key(player, 255, 0, 0)))), ENOUGH) << "on the track";
+    EXPECT_GE(standingOut(luminance(rgbOf(scene[0], key(scene[0], 255, 0, 0)))), ENOUGH) << "on the track";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "background" << i + 1);
         std::vector<int> counts;
