@@ -237,7 +237,9 @@ TEST_F(HostileEffects, OnlyWhatWouldHarmTheLoaderIsTurnedAway)
         // Samples cut short: classic SDL allocates all it was promised (up
         // to 4 GiB) only to refuse them; SDL2 plays what is there.
         {"data chunk longer than the file", longData, TURNED_AWAY, PLAYS},
-        {"data length 0xFFFFFFFF", declaredLength(0xFFFFFFFF, 300), TURNED_AWAY, PLAYS},
+        // A 32-bit SDL2 (armhf) refuses a length that large itself.
+        {"data length 0xFFFFFFFF", declaredLength(0xFFFFFFFF, 300), TURNED_AWAY,
+         sizeof(void *) == 8 ? PLAYS : LOADER_REFUSES},
         // What classic SDL's converter overruns its steps on, or divides by
         // zero in; SDL2 resamples anything above 0 Hz.
         {"no channels", riffWave(fmtChunk(PCM, 0, 22050, 0, 16) + chunk("data", "abcd")), TURNED_AWAY,
