@@ -399,11 +399,10 @@ void DrawTitle(SDL_Surface *dest)
 {
     const Uint32 black = SDL_MapRGB(dest->format, 0, 0, 0);
     const int offx = int(menu_ofx), offy = int(menu_ofy);
-    // The band's tile can be copied over the black where it has no key.
-    const bool ownBand = plainScreen(dest) && plainKeyed(Surf_MainScroll, dest) && Surf_MainScroll->w > 0 &&
-                         Surf_MainScroll->h > 0;
-    const bool opaqueBand = ownBand && !(Surf_MainScroll->flags & SDL_SRCCOLORKEY);
     if (plainScreen(dest) && lockScreen(dest)) {
+        // The band's tile can be copied over the black where it has no key.
+        const bool ownBand = plainKeyed(Surf_MainScroll, dest) && Surf_MainScroll->w > 0 && Surf_MainScroll->h > 0;
+        const bool opaqueBand = ownBand && !(Surf_MainScroll->flags & SDL_SRCCOLORKEY);
         fillRows(dest, 0, opaqueBand ? TITLE_BAND_Y : SCREEN_H, Uint16(black));
         if (opaqueBand)
             fillRows(dest, TITLE_BAND_Y + TITLE_BAND_H, SCREEN_H, Uint16(black));
