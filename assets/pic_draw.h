@@ -23,6 +23,7 @@ struct Rgb {
 
 inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float frac(float v) { return v - std::floor(v); }
 inline float smooth(float e0, float e1, float v)
 {
     float t = clamp01((v - e0) / (e1 - e0));

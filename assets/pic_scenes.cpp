@@ -12,9 +12,6 @@ namespace {
 constexpr int SCENE_W = SCREEN_W;   // as wide as the screen, taller for the level-over show
 constexpr int SCENE_H = 340;
 
-float frac(float v) { return v - std::floor(v); }
-
-
 // A scene whose top `rows` rows are sky(x, y).
 Canvas sceneUnder(Rgb (*sky)(int x, int y), int rows)
 {
@@ -460,11 +457,15 @@ Rgb ringColour(float k)
     return scale(col, 0.85f + 0.15f * std::sin(k * 9));
 }
 
+// How the nebula's light, from the upper right, falls on a sphere at the
+// normal (dx, dy, nz): the planet and its moons share it.
+float sunlit(float dx, float dy, float nz) { return clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f); }
+
 // Cream and orange bands lit from the upper right, a plum night side, the
 // ring's shadow across the face and a cold rim of light from the moon.
 Rgb planetFace(float dx, float dy, float nz)
 {
-    float diff = clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f);
+    float diff = sunlit(dx, dy, nz);
     const auto [rx, ry] = untilt(dx, dy);
     float lat = ry + 0.08f * fbm(rx * 3, ry * 10, 3, 65);
     float bands = 0.5f + 0.5f * std::sin(lat * 14);
@@ -507,7 +508,7 @@ void moon(Canvas &c, float cx, float cy, float r)
             if (d >= 1 + 0.5f / r)
                 continue;
             float nz = std::sqrt(std::max(0.0f, 1 - d * d));
-            float diff = clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f);
+            float diff = sunlit(dx, dy, nz);
             float craters = smooth(0.5f, 0.7f, fbm(dx * 2.5f, dy * 2.5f, 3, 69));
             Rgb rock = mix(Rgb{200, 236, 240}, Rgb{120, 170, 200}, craters);
             c.at(x, y) = mix(c.at(x, y), mix(Rgb{70, 90, 140}, rock, 0.1f + 0.9f * diff), clamp01((1 - d) * r + 0.5f));

@@ -558,7 +558,7 @@ void paintLogoVeil(Layers &L)
         float vx = px - LOGO_OX, vy = py - LOGO_OY;
         float lift = std::max(0.0f, vx - 110) * 0.42f;
         float upper = 6 + 2.5f * std::sin(vx / 9) + lift * 0.35f;
-        float swag = std::sin(PI_F * (vx / 38 - std::floor(vx / 38)));
+        float swag = std::sin(PI_F * frac(vx / 38));
         float lower = 30 + 9 * swag - lift;
         float hang = clamp01((vy - upper) / std::max(lower - upper, 1.0f));
         float left = 2 + 4 * hang;   // the gathered end slants inwards as it falls
@@ -595,8 +595,7 @@ constexpr float PELMET_BASE = 11, PELMET_SAG = 7;
 
 float swagBottom(float x)
 {
-    float u = x / SWAG - std::floor(x / SWAG);
-    return PELMET_BASE + PELMET_SAG * std::sin(PI_F * u);
+    return PELMET_BASE + PELMET_SAG * std::sin(PI_F * frac(x / SWAG));
 }
 
 void paintPelmet(Layers &L)
@@ -628,7 +627,7 @@ void paintPelmet(Layers &L)
         c = mix(Rgb{110, 16, 46}, Rgb{214, 58, 84}, fold * (0.5f + 0.5f * depth));
         if (y < 2.5f)
             c = y < 1.2f ? Rgb{255, 228, 140} : Rgb{200, 140, 56};   // gold rail
-        float u = x / SWAG - std::floor(x / SWAG);
+        float u = frac(x / SWAG);
         if (std::min(u, 1 - u) * SWAG < 1.6f && y > 2)
             c = Rgb{250, 206, 100};   // a gold cord where two swags meet
         return 1.0f;

@@ -91,6 +91,7 @@ Sample evolving(const char *name, int n, int volume, int attack, double start, i
     std::vector<float> x;
     for (int c = 0; c < attack; ++c) {
         double t = double(c) / attack;
+        // Swells start from silence along a sine, plucks decay exponentially.
         double level = start < 1 ? lerp(start, 1.0, std::sin(PI / 2 * t)) : std::pow(start, 1 - t);
         addCycle(x, n, float(level), [&](int k) { return tone(k, 0); });
     }
@@ -110,17 +111,9 @@ double triangleHarm(int k) { return k % 2 ? 1.0 / (k * k) : 0.0; }
 Sample shaped(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
               double start)
 {
-    std::vector<float> x;
-    auto wave = [&](int k) { return k > maxHarm ? 0.0 : amp(k); };
-    for (int c = 0; c < attack; ++c) {
-        double t = double(c) / attack;
-        // Swells start from silence along a sine, plucks decay exponentially.
-        double level = start < 1 ? lerp(start, 1.0, std::sin(PI / 2 * t))
-                                 : std::pow(start, 1 - t);
-        addCycle(x, n, float(level), wave);
-    }
-    addCycle(x, n, 1.0f, wave);
-    return finish(name, x, volume, attack * n, n);
+    // A tone that does not move: a loop of one cycle.
+    return evolving(name, n, volume, attack, start, 1,
+                    [=](int k, double) { return k > maxHarm ? 0.0 : amp(k); });
 }
 
 Sample chorus(const char *name, int n, int volume, Harmonics amp, int maxHarm, int attack,
