@@ -302,16 +302,14 @@ TEST_F(Composed, ShowWindowOfOtherSurfacesGoesThroughTheBlit)
     }
 }
 
-}  // namespace
-
 // ---- The title screen --------------------------------------------------------------
 
-// Noise in the display's layout; keyed, a quarter of its pixels hold the key,
-// so that the key decides something.
-SDL_Surface *titlePicture(Composed &t, int w, int h, Uint32 seed, bool keyed, Uint32 key = 0x1234)
+// Noise in the display's layout, keyed, with a quarter of its pixels holding
+// the key, so that the key decides something.
+SDL_Surface *keyedPicture(Composed &t, int w, int h, Uint32 seed, Uint32 key = 0x1234)
 {
     SDL_Surface *s = t.noisePicture(w, h, seed);
-    if (s && keyed) {
+    if (s) {
         for (int y = 0; y < h; y++)
             for (int x = (y & 3); x < w; x += 4)
                 reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(s->pixels) + y * s->pitch)[x] = Uint16(key);
@@ -420,31 +418,31 @@ TEST_F(TitleComposed, OwnPassesGiveTheBlitsPixelsWithoutBlitting)
 {
     const TitleCase cases[] = {
         {"the game's own pictures", [](Composed &, SDL_Surface *&) {}},
-        {"a 1 x 1 tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 1, 1, 11, false); }},
-        {"a 7 x 3 tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 7, 3, 12, false); }},
+        {"a 1 x 1 tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = t.noisePicture(1, 1, 11); }},
+        {"a 7 x 3 tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = t.noisePicture(7, 3, 12); }},
         {"a tile larger than the band",
-         [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 500, 300, 13, false); }},
-        {"a keyed tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = titlePicture(t, 24, 17, 14, true); }},
+         [](Composed &t, SDL_Surface *&) { Surf_MainScroll = t.noisePicture(500, 300, 13); }},
+        {"a keyed tile", [](Composed &t, SDL_Surface *&) { Surf_MainScroll = keyedPicture(t, 24, 17, 14); }},
         {"no tile", [](Composed &, SDL_Surface *&) { Surf_MainScroll = nullptr; }},
         {"a logo larger than the screen, keyed on black",
-         [](Composed &t, SDL_Surface *&) { Surf_Logo = titlePicture(t, 400, 300, 15, true, 0); }},
+         [](Composed &t, SDL_Surface *&) { Surf_Logo = keyedPicture(t, 400, 300, 15, 0); }},
         {"a figure wider than its place and taller than the screen",
-         [](Composed &t, SDL_Surface *&) { Surf_Figure = titlePicture(t, 330, 260, 16, true, 0xFFFF); }},
-        {"a figure of one pixel", [](Composed &t, SDL_Surface *&) { Surf_Figure = titlePicture(t, 1, 1, 17, true); }},
+         [](Composed &t, SDL_Surface *&) { Surf_Figure = keyedPicture(t, 330, 260, 16, 0xFFFF); }},
+        {"a figure of one pixel", [](Composed &t, SDL_Surface *&) { Surf_Figure = keyedPicture(t, 1, 1, 17); }},
         {"no logo and no figure",
          [](Composed &, SDL_Surface *&) {
              Surf_Logo = nullptr;
              Surf_Figure = nullptr;
          }},
         {"labels cut short by their picture",
-         [](Composed &t, SDL_Surface *&) { Surf_Text = titlePicture(t, 100, 25, 18, true); }},
+         [](Composed &t, SDL_Surface *&) { Surf_Text = keyedPicture(t, 100, 25, 18); }},
         {"a label picture wider and taller",
-         [](Composed &t, SDL_Surface *&) { Surf_Text = titlePicture(t, 200, 40, 19, true); }},
+         [](Composed &t, SDL_Surface *&) { Surf_Text = keyedPicture(t, 200, 40, 19); }},
         {"pictures without keys",
          [](Composed &t, SDL_Surface *&) {
-             Surf_Logo = titlePicture(t, 150, 60, 20, false);
-             Surf_Figure = titlePicture(t, 120, 230, 21, false);
-             Surf_Text = titlePicture(t, 133, 32, 22, false);
+             Surf_Logo = t.noisePicture(150, 60, 20);
+             Surf_Figure = t.noisePicture(120, 230, 21);
+             Surf_Text = t.noisePicture(133, 32, 22);
          }},
     };
     expectTitles(cases, false);
@@ -464,12 +462,12 @@ TEST_F(TitleComposed, OtherSurfacesGoThroughTheBlits)
          }},
         {"a logo blended by its alpha",
          [](Composed &t, SDL_Surface *&) {
-             Surf_Logo = titlePicture(t, 220, 78, 32, true);
+             Surf_Logo = keyedPicture(t, 220, 78, 32);
              SDL_SetAlpha(Surf_Logo, SDL_SRCALPHA, 128);
          }},
         {"a key wider than the pixels",
          [](Composed &t, SDL_Surface *&) {
-             Surf_Figure = titlePicture(t, 300, 200, 33, false);
+             Surf_Figure = t.noisePicture(300, 200, 33);
              SDL_SetColorKey(Surf_Figure, SDL_SRCCOLORKEY, 0x1FFFF);
          }},
         {"a tile in the 15-bit layout",
@@ -494,7 +492,7 @@ TEST_F(TitleComposed, OtherSurfacesGoThroughTheBlits)
 // library takes it up (classic SDL does, sdl12-compat ignores the request).
 TEST_F(TitleComposed, RunLengthEncodedFigureGoesThroughTheBlits)
 {
-    Surf_Figure = titlePicture(*this, 300, 200, 40, true);
+    Surf_Figure = keyedPicture(*this, 300, 200, 40);
     SDL_SetColorKey(Surf_Figure, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0x1234);
     harness::blitTitle(Surf_Display);   // encoded at the first blit
     long fewest, most;
@@ -521,7 +519,7 @@ TEST_F(Composed, RegionIsTheBlitAtEveryEdge)
         {{-10, -5, 128, 126}, 40, 40},      // before them
         {{0, 0, 0, 126}, 40, 40},           // empty
     };
-    SDL_Surface *opaque = titlePicture(*this, 512, 504, 50, false);
+    SDL_Surface *opaque = noisePicture(512, 504, 50);
     for (SDL_Surface *sheet : {Surf_Boss, opaque}) {
         SCOPED_TRACE(sheet == Surf_Boss ? "the boss's keyed sheet" : "an opaque sheet");
         for (Place &p : places) {
@@ -561,3 +559,5 @@ TEST_F(Composed, RegionOfOtherSurfacesGoesThroughTheBlit)
         EXPECT_EQ(blitsMade, 1);
     }
 }
+
+}  // namespace

@@ -761,8 +761,9 @@ TEST_F(Pictures, HenchmanIsOfTheBosssFamily)
                         f(rgbOf(s, pixel(s, x, y)));
         };
     };
-    EXPECT_EQ(dominantHueBand(eachSeen(hench)), dominantHueBand(eachSeen(boss)));
+    const int henchHue = dominantHueBand(eachSeen(hench)), bossHue = dominantHueBand(eachSeen(boss));
+    EXPECT_EQ(henchHue, bossHue);
     EXPECT_GE(std::min(hench->w, hench->h), 13);
-    RecordProperty("hue", 30 * dominantHueBand(eachSeen(hench)));
-    RecordProperty("bossHue", 30 * dominantHueBand(eachSeen(boss)));
+    RecordProperty("hue", 30 * henchHue);
+    RecordProperty("bossHue", 30 * bossHue);
 }
