@@ -146,7 +146,7 @@ port:
 	@sh scripts/make_port_zip.sh $(PORT_BUILD) $(BUILD)
 
 # The port under qemu-user on stand-ins for old and current firmwares.
-test-port: port
+test-port: setup-test port
 	@bash tests/port/run_port_tests.sh $(PORT_BUILD) $(CURDIR)
 
 clean:

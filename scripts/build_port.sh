@@ -123,7 +123,7 @@ cp -L "$SYSROOT/usr/lib/$TRIPLET/libmodplug.so.1" "$STAGE/"
 # sdl12-compat as Debian 12 ships it.
 if [ ! -e "$STAGE/sdl12-compat/libSDL-1.2.so.0" ]; then
     apt_for "$ARCH" "$NEW" "$PORT/apt/$ARCH-$NEW"
-    compat=$(sh "$HERE/fetch_sdl12_compat.sh" "$WORK") || fail "cannot fetch the $ARCH libsdl1.2-compat"
+    compat=$(sh "$HERE/fetch_sdl12_compat.sh" "$WORK" 2>>"$log") || fail "cannot fetch the $ARCH libsdl1.2-compat"
     grep -qx "libsdl1\.2-compat_.*_$ARCH\.deb" "$compat/PACKAGE" || fail "$compat is not the $ARCH package"
     cp "$compat/libSDL-1.2.so.0" "$compat/PACKAGE" "$compat/copyright" "$STAGE/sdl12-compat/"
 fi

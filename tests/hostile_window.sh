@@ -31,7 +31,7 @@ XPID=""
 GPID=""
 WATCH=""
 source "$SRC/tests/xvfb.sh"
-source "$SRC/tests/game_process.sh"   # fail, has_ended, quits_on_sigterm
+source "$SRC/tests/game_process.sh"   # fail, has_ended
 trap end_window_test EXIT
 trap 'exit 130' INT TERM HUP
 

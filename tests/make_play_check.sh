@@ -42,7 +42,7 @@ for target in play:play test:test package:package bench:bench build:play install
     rm -f "$TMP/apt.log"
     make_ "${target%:*}"
     [ "$rc" -ne 0 ] || fail "make ${target%:*} succeeded with a failing configure"
-    got=$(sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$TMP/apt.log" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+    got=$(apt_installs "$TMP/apt.log" | uniq)
     want=$(PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="libsdl1.2-dev" sh "$SRC/scripts/setup.sh" --list "${target#*:}" 2>/dev/null | sort)
     [ "$got" = "$want" ] || fail "make ${target%:*} installed '$(echo $got)', not ${target#*:}'s '$(echo $want)'"
     grep -qF -- "-- Could NOT find SDL (missing: SDL_LIBRARY SDL_INCLUDE_DIR)" <<<"$out" &&

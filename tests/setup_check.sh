@@ -48,7 +48,7 @@ installs() {   # TASK -> the packages apt-get was asked to install, sorted, one 
     rm -f "$TMP/apt.log"
     PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="$AVAILABLE" FAKE_INSTALLED="" sh "$SRC/scripts/setup.sh" "$@" >/dev/null ||
         fail "setup.sh $* failed"
-    sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$TMP/apt.log" | tr ' ' '\n' | sed '/^$/d' | sort
+    apt_installs "$TMP/apt.log"
 }
 listed() {
     PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="$AVAILABLE" FAKE_INSTALLED="" sh "$SRC/scripts/setup.sh" --list "$@" 2>/dev/null | sort

@@ -4,6 +4,8 @@
 # command line it was given to a log; a download fails, as without a network.
 #
 #   standins BIN_DIR APT_LOG
+#   apt_installs APT_LOG: the packages apt-get was asked to install, sorted,
+#   one per line.
 
 standins() {
     local bin=$1 log=$2
@@ -32,4 +34,8 @@ exit 100
 EOF2
     printf '#!/bin/sh\nexec "$@"\n' >"$bin/sudo"
     chmod +x "$bin/apt-cache" "$bin/dpkg-query" "$bin/apt-get" "$bin/sudo"
+}
+
+apt_installs() {
+    sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$1" | tr ' ' '\n' | sed '/^$/d' | sort
 }

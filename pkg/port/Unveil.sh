@@ -31,6 +31,12 @@ else
     esac
 fi
 
+# finish STATUS: the framework's closing step, when it started us, then exit.
+finish() {
+    [ "$framework" = 1 ] && pm_finish
+    exit "$1"
+}
+
 cd "$GAMEDIR" || { echo "Unveil: no folder $GAMEDIR" >&2; exit 1; }
 : >"$GAMEDIR/log.txt" && exec > >(tee "$GAMEDIR/log.txt") 2>&1
 
@@ -38,8 +44,7 @@ game="game.$DEVICE_ARCH"
 libs="$GAMEDIR/libs.$DEVICE_ARCH"
 if [ ! -f "$game" ]; then
     echo "Unveil: no build for this CPU ($DEVICE_ARCH); there are builds for aarch64 and armhf."
-    [ "$framework" = 1 ] && pm_finish
-    exit 1
+    finish 1
 fi
 
 # sdl12-compat runs on the firmware's own SDL2 (its display driver, full
@@ -50,8 +55,7 @@ glibc=$("$libs/libc-version")
 IFS=. read -r major minor _ <<<"$glibc"
 if [ -z "$minor" ] || [ -n "${major//[0-9]/}${minor//[0-9]/}" ]; then
     echo "Unveil: cannot tell this firmware's glibc ('$glibc' from $libs/libc-version)."
-    [ "$framework" = 1 ] && pm_finish
-    exit 1
+    finish 1
 fi
 if [ "$major" -gt 2 ] || { [ "$major" -eq 2 ] && [ "$minor" -ge 34 ]; }; then
     sdl=sdl12-compat
@@ -71,5 +75,4 @@ fi
 "./$game"
 status=$?
 echo "Unveil ended with status $status"
-[ "$framework" = 1 ] && pm_finish
-exit $status
+finish "$status"

@@ -78,6 +78,9 @@ title_matches() {
     [ "${differing%%.*}" -lt 38400 ] 2>/dev/null
 }
 
+# sdl_for SUITE: the SDL 1.2 the launch script picks for that release's glibc.
+sdl_for() { if [ "$1" = bullseye ]; then echo sdl-classic; else echo sdl12-compat; fi; }
+
 # run_case NAME ARCH SUITE MODE [VIDEO_DRIVER EXPECTED_STATUS]
 #   MODE framework: the stand-in framework starts it; alone: from a shell
 #   in the port's folder. With a video driver that cannot open, the game
@@ -89,10 +92,7 @@ run_case() {
     arm64) device=aarch64 qemu=qemu-aarch64 cpu=aarch64 ;;
     armhf) device=armhf qemu=qemu-arm cpu=armv7l ;;
     esac
-    case $suite in
-    bullseye) sdl=sdl-classic ;;
-    *) sdl=sdl12-compat ;;
-    esac
+    sdl=$(sdl_for "$suite")
     local root="$PORT/roots/$suite-$arch" t="$WORK/$name" failed_before=$failed
     local card="$t/card" home="$t/home" record="$t/record"
     mkdir -p "$card/ports" "$home" "$record" "$t/bin"
@@ -242,10 +242,7 @@ for arch in arm64 armhf; do
         sh "$HERE/firmware_root.sh" "$arch" "$suite" "$root" "$PORT/apt/$arch-$suite" || exit 1
         glibc=$("$(command -v $qemu)" -L "$root" "$PORT/zip/unveil/libs.$device/libc-version")
         echo "== $device on Debian's $suite (glibc $glibc): $(wc -l <"$root/.complete") packages"
-        case $suite in
-        bullseye) sdl=sdl-classic ;;
-        *) sdl=sdl12-compat ;;
-        esac
+        sdl=$(sdl_for "$suite")
         rm -rf "$WORK/elves" && mkdir -p "$WORK/elves" && (cd "$WORK/elves" && unzip -q "$ZIP")
         out=$(bash "$HERE/check_elves.sh" "$WORK/elves/unveil" "$device" "$root" "$sdl")
         verdict "$device-$suite: every program and library loads there with its $sdl" $? "
