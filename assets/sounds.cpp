@@ -13,6 +13,8 @@ namespace {
 
 // Effects are made at the mixer's own rate, so it plays them unconverted.
 constexpr double RATE = double(MIX_RATE);
+constexpr double WHIRLY_DB = -9;
+constexpr double FILL_DB = -11;
 
 void put32le(std::vector<uint8_t> &out, uint32_t v)
 {
@@ -112,7 +114,8 @@ std::vector<double> fill()
 
 // A henchman bursting, and the only sound of a lost life: a bright "pip"
 // falling from 2.6 kHz towards 900 Hz, where the music leaves room for it,
-// over a crack of noise and a small thump underneath.
+// over a crack of noise and a low thump that falls from 180 Hz to 70 Hz, the
+// body of the burst.
 std::vector<double> pop()
 {
     std::vector<double> x;
@@ -130,35 +133,39 @@ std::vector<double> pop()
         y2 = y1;
         y1 = y;
         double crack = 0.1 * y * std::exp(-t / 0.012);
-        double thump = 0.3 * std::sin(thumpPh) * std::exp(-t / 0.035);
+        // It swells over 4 ms, after the pip's onset, so the two peaks
+        // do not stack.
+        double thump = 0.55 * std::sin(thumpPh) * std::exp(-t / 0.05) * std::fmin(1.0, t / 0.004);
         x.push_back(pip + crack + thump);
         ph += 2 * PI * f / RATE;
-        thumpPh += 2 * PI * (80 + 160 * std::exp(-t / 0.02)) / RATE;
+        thumpPh += 2 * PI * (70 + 110 * std::exp(-t / 0.025)) / RATE;
     }
     fadeEnds(x, 1, 25);
     return x;
 }
 
-// The boss letting a henchman go: a quick rising zip with a fast flutter,
-// above every lead's highest note and never still, so it cannot pass for
-// one. It comes every few seconds of play, so it stays short and sits under
-// the other effects.
+// The boss letting a henchman go, a danger: a metallic whine (a tone and a
+// partial at 1.41 times it, as struck metal has) that falls from 3.4 kHz to
+// 1.3 kHz, wobbling in level as it goes, where the fill rises and the pip of
+// a pop falls from higher still. It stays above every lead's highest note and
+// never holds a pitch, so it cannot pass for one. It swells in after a pop's
+// peak and is past its loudest before a fill started with it swells up.
 std::vector<double> whirly()
 {
     std::vector<double> x;
-    const double len = 0.35;
-    double ph = 0;
+    const double len = 0.32;
+    double ph = 0, modPh = 0;
     for (int i = 0; i < int(len * RATE); ++i) {
         double t = i / RATE;
-        double f = 1250 * std::pow(2.0, 1.9 * t / len);
-        double flutter = 0.65 + 0.35 * std::cos(2 * PI * 22 * t);
-        // Loudest as it sets off, fading as it climbs: out of the way of a
-        // fill, which swells from the same frame.
-        double fade = std::exp(-t / 0.2);
-        x.push_back((std::sin(ph) + 0.25 * std::sin(2 * ph)) * flutter * fade);
+        double f = 3400 * std::pow(1300.0 / 3400.0, t / len);
+        double wobble = 0.72 + 0.28 * std::cos(2 * PI * 16 * t);
+        double rise = t < 0.075 ? 0.5 - 0.5 * std::cos(PI * t / 0.075) : 1.0;
+        double env = rise * (t < 0.115 ? 1.0 : std::exp(-(t - 0.115) / 0.04));
+        x.push_back(std::sin(ph + 0.9 * std::sin(modPh)) * wobble * env);
         ph += 2 * PI * f / RATE;
+        modPh += 2 * PI * 1.41 * f / RATE;
     }
-    fadeEnds(x, 15, 90);
+    fadeEnds(x, 2, 40);
     return x;
 }
 
@@ -185,10 +192,13 @@ bool writeSounds(const char *outDir)
     }
     // Peaks 9 dB under full scale, so that effects starting together (a pop
     // and a fill on the same closing line) add up without clipping and sit
-    // with the music rather than over it; the frequent whirly 6 dB lower.
-    const double peak = std::pow(10.0, -9 / 20.0), soft = std::pow(10.0, -15 / 20.0);
+    // with the music rather than over it. Whirly, a danger, is as loud as
+    // the music, but its peak stays WHIRLY_DB under full scale: it comes
+    // with a pop or a fill.
+    const double peak = std::pow(10.0, -9 / 20.0), soft = std::pow(10.0, WHIRLY_DB / 20.0);
+    const double fillPeak = std::pow(10.0, FILL_DB / 20.0);
     ok = writeFile(dir + soundFiles[SOUND_BLIP], wav(blip(), peak)) && ok;
-    ok = writeFile(dir + soundFiles[SOUND_FILL], wav(fill(), peak)) && ok;
+    ok = writeFile(dir + soundFiles[SOUND_FILL], wav(fill(), fillPeak)) && ok;
     ok = writeFile(dir + soundFiles[SOUND_POP], wav(pop(), peak)) && ok;
     ok = writeFile(dir + soundFiles[SOUND_WHIRLY], wav(whirly(), soft)) && ok;
     return ok;

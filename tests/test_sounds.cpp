@@ -52,9 +52,9 @@ struct Effect {
     double peakDb; // of full scale
 };
 const Effect kEffects[] = {{soundFiles[SOUND_BLIP], 40, 70, -9},
-                           {soundFiles[SOUND_FILL], 400, 600, -9},
+                           {soundFiles[SOUND_FILL], 400, 600, -11},
                            {soundFiles[SOUND_POP], 150, 250, -9},
-                           {soundFiles[SOUND_WHIRLY], 300, 400, -15}};
+                           {soundFiles[SOUND_WHIRLY], 300, 400, -9}};
 void PrintTo(const Effect &e, std::ostream *os) { *os << e.file; }
 
 // Effects the game can start in the same frame: a closing line that destroys
@@ -252,15 +252,25 @@ ModInfo parseMod(const std::vector<uint8_t> &b)
 }
 
 // The module with every channel but `ch` silenced: their notes and effects
-// go, the tempo, speed and jumps stay.
-std::vector<uint8_t> soloed(std::vector<uint8_t> b, int patterns, int ch)
+// go, the tempo, speed and jumps stay. With a `part`, the notes of other
+// instruments on `ch` (the kick on a bass channel) become silent cuts, as
+// short as the cut they make in the part.
+std::vector<uint8_t> soloed(std::vector<uint8_t> b, const ModInfo &info, int ch,
+                            const char *part = nullptr)
 {
-    for (int p = 0; p < patterns; ++p)
+    for (int p = 0; p < info.patterns; ++p)
         for (int row = 0; row < 64; ++row)
             for (int c = 0; c < 4; ++c) {
-                if (c == ch)
-                    continue;
                 uint8_t *cell = &b[1084 + size_t(p) * 1024 + size_t(row * 4 + c) * 4];
+                if (c == ch) {
+                    const int ins = (cell[0] & 0xF0) | cell[2] >> 4;
+                    if (part && ins && !plays(info, ins, part)) {
+                        cell[0] = cell[1] = 0;
+                        cell[2] = 0xC;
+                        cell[3] = 0;
+                    }
+                    continue;
+                }
                 int fx = cell[2] & 0x0F;
                 bool global = fx == 0xF || fx == 0xB || fx == 0xD || (fx == 0xE && cell[3] >> 4 == 0xE);
                 cell[0] = cell[1] = 0;
@@ -413,6 +423,7 @@ size_t firstSound(const std::vector<double> &mono)
 // half past its end.
 struct Rendering {
     std::vector<double> mono;
+    std::vector<float> left, right;
     double high = 0, low = 0; // the extremes of either side
     double peak() const { return std::max(high, -low); }
 };
@@ -423,6 +434,7 @@ Rendering fromMix(const std::vector<uint8_t> &s16stereo)
     r.mono = monoSamples(s16stereo);
     for (size_t i = 0; i + 1 < s16stereo.size(); i += 2) {
         const double v = int16_t(le16(s16stereo, i)) / 32768.0;
+        (i % 4 ? r.right : r.left).push_back(float(v));
         r.high = std::max(r.high, v);
         r.low = std::min(r.low, v);
     }
@@ -517,12 +529,12 @@ struct Listening {
         ASSERT_NO_FATAL_FAILURE(render(path, bytes, info.seconds, whole));
         ASSERT_LT(firstSound(whole->mono), size_t(kChunk)) << "silent at its start";
     }
-    // One channel alone.
-    void solo(int ch, const Rendering *&out)
+    // One part alone, on its channel.
+    void solo(const char *part, const Rendering *&out)
     {
-        ASSERT_GE(ch, 0);
-        render(path + " channel " + std::to_string(ch), soloed(bytes, info.patterns, ch),
-               info.seconds, out);
+        const int ch = channelOf(info, part);
+        ASSERT_GE(ch, 0) << "no " << part;
+        render(path + " " + part, soloed(bytes, info, ch, part), info.seconds, out);
     }
     // Where a time of the song sounds in its take.
     size_t at(double seconds) const { return size_t(seconds * kRate); }
@@ -670,6 +682,46 @@ TEST_P(TuneFile, RestsAndPeaksAroundItsMainSections)
                 path().c_str(), main, main - rest, peak - main, shown.c_str());
 }
 
+// Rendered in stereo, the song's left and right sides are within 1.5 dB of
+// each other: the pans spread the voices, they do not tip the song.
+TEST_P(TuneFile, LeftAndRightWithinOneAndAHalfDb)
+{
+    ASSERT_NO_FATAL_FAILURE(tune.open(path()));
+    const size_t n = tune.at(tune.info.seconds);
+    ASSERT_LE(n, tune.whole->left.size());
+    double l = 0, r = 0;
+    for (size_t i = 0; i < n; ++i) {
+        l += double(tune.whole->left[i]) * tune.whole->left[i];
+        r += double(tune.whole->right[i]) * tune.whole->right[i];
+    }
+    const double side = 10 * std::log10(l / r);
+    EXPECT_LE(std::fabs(side), 1.5) << "left over right, dB";
+    std::printf("%s: left %+.1f dB over right\n", path().c_str(), side);
+}
+
+// The kick and the hats play on channels of their own, so a hat can sound
+// on the kick's beat: rows where both strike.
+TEST_P(TuneFile, KickAndHatStrikeTogether)
+{
+    ModInfo info = parseMod(readFile(path()));
+    ASSERT_TRUE(info.wellFormed);
+    auto isHat = [&](int ins) {
+        if (ins < 1 || size_t(ins) > info.samples.size())
+            return false;
+        const std::string &name = info.samples[size_t(ins) - 1].name;
+        return name.size() >= 3 && name.compare(name.size() - 3, 3, "hat") == 0;
+    };
+    std::map<double, int> struck; // bit 1: a kick, bit 2: a hat
+    for (const NoteOn &n : info.notes)
+        if (!n.slide)
+            struck[n.seconds] |= (plays(info, n.ins, "kick") ? 1 : 0) | (isHat(n.ins) ? 2 : 0);
+    int together = 0;
+    for (const auto &row : struck)
+        together += row.second == 3;
+    EXPECT_GE(together, 4);
+    std::printf("%s: kick and hat together on %d rows\n", path().c_str(), together);
+}
+
 // The lead's notes, slides included, span an octave and a fifth or more: a
 // melody that keeps to one octave sounds the same from section to section.
 TEST_P(TuneFile, MelodySpansAnOctaveAndAFifth)
@@ -806,8 +858,8 @@ TEST_P(PlayTune, LeadOverBassAndBassOnASmallSpeaker)
 {
     ASSERT_NO_FATAL_FAILURE(tune.read(GetParam()));
     const Rendering *lead = nullptr, *bass = nullptr;
-    ASSERT_NO_FATAL_FAILURE(tune.solo(channelOf(tune.info, "lead"), lead));
-    ASSERT_NO_FATAL_FAILURE(tune.solo(channelOf(tune.info, "bass"), bass));
+    ASSERT_NO_FATAL_FAILURE(tune.solo("lead", lead));
+    ASSERT_NO_FATAL_FAILURE(tune.solo("bass", bass));
     const size_t n = size_t(tune.info.seconds * kRate);
     const double leadDb = db(rms(lead->mono, 0, n));
     const double bassDb = db(rms(bass->mono, 0, n));
@@ -878,6 +930,45 @@ TEST(Whirly, GlidesAboveEveryLead)
     std::printf("whirly: from %.0f Hz, the leads' top %.0f Hz (%s); it moves %.2f semitones in 30 ms at "
                 "the least\n",
                 lowest, top, topTune.c_str(), slowest);
+}
+
+// Whirly is a danger, and must be heard over the music: its RMS over its
+// length is no more than 6 dB under the median play tune's over the song.
+TEST(Whirly, HeardOverThePlayTunes)
+{
+    std::vector<double> tunes;
+    for (const char *file : kPlayTunes) {
+        Listening tune;
+        ASSERT_NO_FATAL_FAILURE(tune.open(file));
+        tunes.push_back(db(rms(tune.whole->mono, 0, tune.at(tune.info.seconds))));
+    }
+    std::sort(tunes.begin(), tunes.end());
+    const double median = (tunes[1] + tunes[2]) / 2;
+    const std::vector<double> w = effectSamples(soundFiles[SOUND_WHIRLY]);
+    ASSERT_FALSE(w.empty());
+    const double whirly = db(rms(w, 0, w.size()));
+    EXPECT_GE(whirly, median - 6.0);
+    std::printf("whirly: %.1f dB, the median play tune %.1f dB\n", whirly, median);
+}
+
+// The reward rises and the danger does not: over its last quarter the fill's
+// pitch is higher than over its first, whirly's lower by a fourth or more.
+TEST(Whirly, FallsWhereTheFillRises)
+{
+    auto change = [](const char *file) {
+        const std::vector<double> hz = dominantHz(effectSamples(file));
+        const size_t q = hz.size() / 4;
+        double first = 0, last = 0;
+        for (size_t i = 0; i < q; ++i) {
+            first += std::log2(hz[i]);
+            last += std::log2(hz[hz.size() - 1 - i]);
+        }
+        return q ? 12 * (last - first) / double(q) : 0.0;
+    };
+    const double fill = change(soundFiles[SOUND_FILL]), whirly = change(soundFiles[SOUND_WHIRLY]);
+    EXPECT_GT(fill, 0.0);
+    EXPECT_LE(whirly, -5.0);
+    std::printf("semitones from first to last quarter: fill %+.1f, whirly %+.1f\n", fill, whirly);
 }
 
 // ---- The effects -----------------------------------------------------------------------
