@@ -292,7 +292,7 @@ Song titleTune()
     };
     Ins leadIns = s.add(evolving("lead", 24, 52, 12, 1.1, 64, sweep, 0.7));
     Ins echoIns = s.add(evolving("echo", 24, 40, 12, 1.1, 64, sweep, 0.7));
-    Ins counterIns = s.add(shaped("counter", 32, 46, triangleHarm, 7, 16, 0.4));
+    Ins counterIns = s.add(shaped("counter", 32, 38, triangleHarm, 7, 16, 0.4));
     Ins arpIns = s.add(shaped("arp", 16, 38, squareHarm, 7, 10, 1.6));
     Ins loudArpIns = s.add(shaped("arp loud", 16, 46, squareHarm, 7, 10, 1.6));
 

@@ -98,7 +98,7 @@ std::vector<double> fill()
             env *= std::exp(-since / 0.09);
         // It swells over its first notes, which leaves room for the pop of a
         // henchman caught on the same line.
-        double swell = std::fmin(1.0, t / 0.2);
+        double swell = std::fmin(1.0, t / 0.25);
         env *= 0.1 + 0.9 * swell * swell;
         double sq = std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 14;
         double sweepF = 300 * std::pow(2.0, 2.2 * std::fmin(t / (stepLen * nsteps), 1.0));
@@ -144,27 +144,56 @@ std::vector<double> pop()
     return x;
 }
 
-// The boss letting a henchman go, a danger: a metallic whine (a tone and a
-// partial at 1.41 times it, as struck metal has) that falls from 3.4 kHz to
-// 1.3 kHz, wobbling in level as it goes, where the fill rises and the pip of
-// a pop falls from higher still. It stays above every lead's highest note and
-// never holds a pitch, so it cannot pass for one. It swells in after a pop's
-// peak and is past its loudest before a fill started with it swells up.
+// Back to the mixer's rate from four times it, through a windowed-sinc
+// low-pass at 10 kHz: what a driven tone adds above that would fold back as
+// whistles.
+std::vector<double> fromFourTimes(const std::vector<double> &hi)
+{
+    const int taps = 96;
+    std::vector<double> h(taps + 1);
+    double sum = 0;
+    for (int k = 0; k <= taps; ++k) {
+        double m = k - taps / 2.0, cut = 10000 / (4 * RATE);
+        double sinc = m == 0 ? 2 * cut : std::sin(2 * PI * cut * m) / (PI * m);
+        h[size_t(k)] = sinc * (0.42 - 0.5 * std::cos(2 * PI * k / taps) + 0.08 * std::cos(4 * PI * k / taps));
+        sum += h[size_t(k)];
+    }
+    std::vector<double> out;
+    for (size_t i = 0; i < hi.size(); i += 4) {
+        double v = 0;
+        for (int k = 0; k <= taps; ++k) {
+            long at = long(i) + k - taps / 2;
+            if (at >= 0 && at < long(hi.size()))
+                v += h[size_t(k)] * hi[size_t(at)];
+        }
+        out.push_back(v / sum);
+    }
+    return out;
+}
+
+// The boss letting a henchman go, a danger: a driven, metallic whine (its
+// tone with partials at 1.41 and 3.41 times it, as struck metal has) that
+// falls from 3.4 kHz to 1.3 kHz, wobbling in level as it goes, where the
+// fill rises. It stays above every lead's highest note and never holds a
+// pitch, so it cannot pass for one. It swells in after a pop's peak and is
+// past its loudest before a fill started with it swells up.
 std::vector<double> whirly()
 {
-    std::vector<double> x;
-    const double len = 0.32;
+    std::vector<double> hi;
+    const double len = 0.30, rate = 4 * RATE;
     double ph = 0, modPh = 0;
-    for (int i = 0; i < int(len * RATE); ++i) {
-        double t = i / RATE;
+    for (int i = 0; i < int(len * rate); ++i) {
+        double t = i / rate;
         double f = 3400 * std::pow(1300.0 / 3400.0, t / len);
-        double wobble = 0.72 + 0.28 * std::cos(2 * PI * 16 * t);
-        double rise = t < 0.075 ? 0.5 - 0.5 * std::cos(PI * t / 0.075) : 1.0;
-        double env = rise * (t < 0.115 ? 1.0 : std::exp(-(t - 0.115) / 0.04));
-        x.push_back(std::sin(ph + 0.9 * std::sin(modPh)) * wobble * env);
-        ph += 2 * PI * f / RATE;
-        modPh += 2 * PI * 1.41 * f / RATE;
+        double wobble = 0.84 + 0.16 * std::cos(2 * PI * 16 * t);
+        double rise = t < 0.08 ? 0.5 - 0.5 * std::cos(PI * t / 0.08) : 1.0;
+        double env = rise * (t < 0.115 ? 1.0 : std::exp(-(t - 0.115) / 0.045));
+        // Driven towards a square: loud for its peak, and harsh.
+        hi.push_back(std::tanh(4.0 * std::sin(ph + 1.0 * std::sin(modPh))) * wobble * env);
+        ph += 2 * PI * f / rate;
+        modPh += 2 * PI * 2.41 * f / rate;
     }
+    std::vector<double> x = fromFourTimes(hi);
     fadeEnds(x, 2, 40);
     return x;
 }

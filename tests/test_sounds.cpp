@@ -699,6 +699,29 @@ TEST_P(TuneFile, LeftAndRightWithinOneAndAHalfDb)
     std::printf("%s: left %+.1f dB over right\n", path().c_str(), side);
 }
 
+// libmikmod and libmodplug read 8xx on scales of their own (0-FF and 0-80),
+// but E8x alike: each channel pans with E8x on the song's first row, and no
+// cell uses 8xx.
+TEST_P(TuneFile, PansTheWayBothPlayersReadThem)
+{
+    const std::vector<uint8_t> b = readFile(path());
+    ModInfo info = parseMod(b);
+    ASSERT_TRUE(info.wellFormed);
+    const size_t first = 1084 + size_t(b[952]) * 1024;
+    for (int ch = 0; ch < 4; ++ch) {
+        bool panned = false;
+        for (int row = 0; row < 2; ++row) {
+            const size_t c = first + size_t(row * 4 + ch) * 4;
+            panned = panned || ((b[c + 2] & 0x0F) == 0xE && b[c + 3] >> 4 == 0x8);
+        }
+        EXPECT_TRUE(panned) << "channel " << ch;
+    }
+    int eights = 0;
+    for (size_t c = 1084; c < 1084 + size_t(info.patterns) * 1024; c += 4)
+        eights += (b[c + 2] & 0x0F) == 0x8;
+    EXPECT_EQ(eights, 0) << "cells with 8xx";
+}
+
 // The kick and the hats play on channels of their own, so a hat can sound
 // on the kick's beat: rows where both strike.
 TEST_P(TuneFile, KickAndHatStrikeTogether)
