@@ -412,7 +412,7 @@ Song beyondTune()
         {"Bb F C A", chorus2, floor, pump, riff2, 66},
         // The breakdown, straight after the first choruses: new chords, the
         // lead with its echo over a pulse.
-        {"Bb F Gm A", "F3/12 ~G3/4 | A3/8 C3/4 F3/4 | D3/8 Bb2/4 G2/4 | A2/6 C#3/2 E3/8",
+        {"Bb F Gm A", "F3/12 ~G3/4 | A3/8 C3/4 F3/4 | D3/8 Bb2/4 G2/4 | A1/6 E2/2 A2/8",
          "....h.......h...", "x.......x.......", "echo", 34},
         {"Dm F C Gm", verse1, verseBeat, verseBass, "echo", 62},
         {"Bb F C Dm", chorus1, lift, "-oxo-oxo-oxo-oxo", riff1, 80},
@@ -492,7 +492,7 @@ Song spaceTune()
         {"Bb Am Gm C", "D3/8 F3/4 D3/4 | C3/8 A2/4 E3/4 | Bb2/8 ~D3/8 | E3/4 G3/4 C3/8",
          "....h.......h.h.", "x.-.f.-.x.-.f.-.", "", 40},
         // A legato middle from the low octave up.
-        {"Bb C Am Dm", "F2/4 Bb2/4 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | C2/4 E2/4 A2/4 C3/4 |"
+        {"Bb C Am Dm", "F2/4 Bb2/4 D3/4 F3/4 | E3/6 D3/2 C3/4 G2/4 | A1/4 E2/4 A2/4 C3/4 |"
                        "D3/8 -/4 A2/2. C3/2.",
          "k.h...h.k.h...h. k.h...h.k.h.s.o. k.h...h.k.h...h. k.h...h.k.kks.ss", "-.x.x...-.f.x.-.",
          "x-..x-..x-..x-..", 64},
@@ -599,7 +599,7 @@ Song enigmaTune()
          "x.......x.......", "C3/16 | Eb2/16 | Eb2/16 | D2/8 B1/8", 64},
         {"Cm Cm Db Cm", high1, full, drive, turn1, 80},
         {"Ab Fm G G", high2, full, drive, turn2, 80},
-        {"Cm Db Cm G", "C3/8 Eb3/8 | Db3/6 C3/2 Ab2/8 | G2/4 Eb2/4 C2/8 | -/4 G2/4 B2/8",
+        {"Cm Db Cm G", "C3/8 Eb3/8 | Db3/6 C3/2 Ab2/8 | G2/4 Eb2/4 C2/8 | G1/4 D2/4 G2/8",
          "k..h..k.s..h.kh. k..h..k.s..h..hh k.......s....... k.......s.tt.mll", walk,
          "Eb2/16 | F2/16 | Eb2/16 | D2/8 B1/8", 64},
     };
@@ -688,7 +688,7 @@ Song stardustTune()
         {"G A Bm Bm", "B3/4 A3/4 G3/4 F#3/2 G3/2 | A3/4 G3/4 F#3/4 E3/2 C#3/2 |"
                       "D3/2 F#3 B3/4 A3/2 F#3 D3 B2 | B2/12 -/4",
          climax, bounce, "x.x.x.x.x.x.x.x.", 72},
-        {"Bm G Em F#", "-/48 | F#2/2. A#2/2. C#3/2. E3/2. F#3/2. E3/2. C#3/2. A#2/2.",
+        {"Bm G Em F#", "-/48 | F#1/2. A#1/2. C#2/2. E2/2. F#2/2. A#2/2. C#3/2. E3/2.",
          "k.......k....... k.......k....... k...k...k...k... k.k.k.k.s.s.rrr.", bounce,
          "x...............", 64},
     };
@@ -750,7 +750,7 @@ Song elysiumTune()
                         "Bb2/12 -/4",
          brushes, "x.......f...x...", "Bb2/8 Eb3/8 | D3/8 G3/8 | Eb3/8 C3/8 | D3/8 F3/8", 64},
         // The quiet middle: the flute down low, the bells slower, a hat.
-        {"Cm Gm Ab Eb", "C3/8 Bb2/4 G2/4 | D2/8 F2/4 Bb2/4 | C2/4 Eb2/4 Ab2/8 | G2/4 Bb2/4 Eb2/8",
+        {"Cm Gm Ab Eb", "C3/8 Bb2/4 G2/4 | D2/8 F2/4 Bb2/4 | Ab1/4 Eb2/4 Ab2/8 | G2/4 Bb2/4 Eb2/8",
          "....h.......h...", "x.......x.......", "x...x...x...x...", 36},
         // The last phrase rises to the top of the flute, over fuller bells.
         {"Ab Bb Eb Bb", "Ab3/6 G3/2 F3/4 Eb3/4 | F3/4 Bb3/4 D3/4 Bb2/4 | Eb3/4 G3/4 Bb3/4 F3/4 |"

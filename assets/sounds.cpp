@@ -135,7 +135,7 @@ std::vector<double> pop()
         double crack = 0.1 * y * std::exp(-t / 0.012);
         // It swells over 4 ms, after the pip's onset, so the two peaks
         // do not stack.
-        double thump = 0.55 * std::sin(thumpPh) * std::exp(-t / 0.05) * std::fmin(1.0, t / 0.004);
+        double thump = 0.8 * std::sin(thumpPh) * std::exp(-t / 0.05) * std::fmin(1.0, t / 0.004);
         x.push_back(pip + crack + thump);
         ph += 2 * PI * f / RATE;
         thumpPh += 2 * PI * (70 + 110 * std::exp(-t / 0.025)) / RATE;

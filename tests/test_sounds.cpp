@@ -745,9 +745,9 @@ TEST_P(TuneFile, KickAndHatStrikeTogether)
     std::printf("%s: kick and hat together on %d rows\n", path().c_str(), together);
 }
 
-// The lead's notes, slides included, span an octave and a fifth or more: a
-// melody that keeps to one octave sounds the same from section to section.
-TEST_P(TuneFile, MelodySpansAnOctaveAndAFifth)
+// The lead's notes, slides included, span more than two octaves: a melody
+// that keeps to one or two sounds the same from section to section.
+TEST_P(TuneFile, MelodySpansMoreThanTwoOctaves)
 {
     ModInfo info = parseMod(readFile(path()));
     ASSERT_TRUE(info.wellFormed);
@@ -759,7 +759,7 @@ TEST_P(TuneFile, MelodySpansAnOctaveAndAFifth)
         }
     ASSERT_GT(lo, 0) << "no lead";
     const double semitones = 12 * std::log2(double(lo) / hi);
-    EXPECT_GT(semitones, 18.5);
+    EXPECT_GT(semitones, 24.5);
     std::printf("%s: the lead spans %.0f semitones\n", path().c_str(), semitones);
 }
 
@@ -995,6 +995,18 @@ TEST(Whirly, FallsWhereTheFillRises)
 }
 
 // ---- The effects -----------------------------------------------------------------------
+
+// A henchman bursts with body: over pop's first tenth of a second its low
+// thump (40-200 Hz) is no more than 10 dB under its pip (1-4 kHz).
+TEST(Pop, ThumpsUnderItsPip)
+{
+    const std::vector<double> pop = effectSamples(soundFiles[SOUND_POP]);
+    ASSERT_GT(pop.size(), size_t(kRate / 10));
+    const double low = bandDb(pop, 0, kRate / 10, 40, 200);
+    const double pip = bandDb(pop, 0, kRate / 10, 1000, 4000);
+    EXPECT_GE(low - pip, -10.0);
+    std::printf("pop: thump %.1f dB, pip %.1f dB\n", low, pip);
+}
 
 class EffectFile : public testing::TestWithParam<Effect> {};
 
