@@ -13,8 +13,6 @@ namespace {
 
 // Effects are made at the mixer's own rate, so it plays them unconverted.
 constexpr double RATE = double(MIX_RATE);
-constexpr double WHIRLY_DB = -9;
-constexpr double FILL_DB = -11;
 
 void put32le(std::vector<uint8_t> &out, uint32_t v)
 {
@@ -97,8 +95,8 @@ std::vector<double> fill()
         if (k == nsteps - 1)
             env *= std::exp(-since / 0.09);
         // It swells over its first notes, which leaves room for the pop of a
-        // henchman caught on the same line.
-        double swell = std::fmin(1.0, t / 0.25);
+        // henchman caught on the same line, or a whirly started with it.
+        double swell = std::fmin(1.0, t / 0.3);
         env *= 0.1 + 0.9 * swell * swell;
         double sq = std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 14;
         double sweepF = 300 * std::pow(2.0, 2.2 * std::fmin(t / (stepLen * nsteps), 1.0));
@@ -219,16 +217,20 @@ bool writeSounds(const char *outDir)
             snd::fail(std::string(musicFiles[i]) + " is shorter than 40 seconds");
         ok = writeFile(dir + musicFiles[i], snd::encodeMod(song)) && ok;
     }
-    // Peaks 9 dB under full scale, so that effects starting together (a pop
-    // and a fill on the same closing line) add up without clipping and sit
-    // with the music rather than over it. Whirly, a danger, is as loud as
-    // the music, but its peak stays WHIRLY_DB under full scale: it comes
-    // with a pop or a fill.
-    const double peak = std::pow(10.0, -9 / 20.0), soft = std::pow(10.0, WHIRLY_DB / 20.0);
-    const double fillPeak = std::pow(10.0, FILL_DB / 20.0);
-    ok = writeFile(dir + soundFiles[SOUND_BLIP], wav(blip(), peak)) && ok;
-    ok = writeFile(dir + soundFiles[SOUND_FILL], wav(fill(), fillPeak)) && ok;
-    ok = writeFile(dir + soundFiles[SOUND_POP], wav(pop(), peak)) && ok;
-    ok = writeFile(dir + soundFiles[SOUND_WHIRLY], wav(whirly(), soft)) && ok;
+    // Each effect's peak, dB under full scale: low enough that effects
+    // starting together (a pop and a fill on one closing line, a whirly with
+    // either) add up without clipping over the music. Whirly, a danger, is
+    // as loud as the music; the fill swells, so it takes a dB less.
+    struct Effect {
+        int index;
+        std::vector<double> (*make)();
+        double peakDb;
+    };
+    const Effect effects[] = {{SOUND_BLIP, blip, -9},
+                              {SOUND_FILL, fill, -10},
+                              {SOUND_POP, pop, -9},
+                              {SOUND_WHIRLY, whirly, -9}};
+    for (const Effect &e : effects)
+        ok = writeFile(dir + soundFiles[e.index], wav(e.make(), std::pow(10.0, e.peakDb / 20))) && ok;
     return ok;
 }

@@ -52,7 +52,7 @@ struct Effect {
     double peakDb; // of full scale
 };
 const Effect kEffects[] = {{soundFiles[SOUND_BLIP], 40, 70, -9},
-                           {soundFiles[SOUND_FILL], 400, 600, -11},
+                           {soundFiles[SOUND_FILL], 400, 600, -10},
                            {soundFiles[SOUND_POP], 150, 250, -9},
                            {soundFiles[SOUND_WHIRLY], 300, 400, -9}};
 void PrintTo(const Effect &e, std::ostream *os) { *os << e.file; }
