@@ -158,6 +158,7 @@ struct ModInfo {
     long playerSamples = 0;   // the same at kRate, as the player counts it
     int patterns = 0;
     std::vector<double> positionStart; // seconds; the song's end last
+    std::vector<long> positionSample;  // the same at kRate, as the player counts it
     bool channelUsed[4] = {}; // a note somewhere in the song
     std::vector<SampleInfo> samples; // instrument n is samples[n - 1]
     std::vector<NoteOn> notes;       // in playing order
@@ -223,6 +224,7 @@ ModInfo parseMod(const std::vector<uint8_t> &b)
     int ins[4] = {};
     for (int pos = 0; pos < positions; ++pos) {
         info.positionStart.push_back(info.seconds);
+        info.positionSample.push_back(info.playerSamples);
         size_t pat = 1084 + size_t(b[952 + size_t(pos)]) * 1024;
         for (int row = 0; row < 64; ++row) {
             bool jump = false;
@@ -247,6 +249,7 @@ ModInfo parseMod(const std::vector<uint8_t> &b)
         }
     }
     info.positionStart.push_back(info.seconds);
+    info.positionSample.push_back(info.playerSamples);
     info.wellFormed = true;
     return info;
 }
@@ -697,6 +700,36 @@ TEST_P(TuneFile, LeftAndRightWithinOneAndAHalfDb)
     const double side = 10 * std::log10(l / r);
     EXPECT_LE(std::fabs(side), 1.5) << "left over right, dB";
     std::printf("%s: left %+.1f dB over right\n", path().c_str(), side);
+}
+
+// A channel the song leaves out of a section is silent there, past its
+// first 20 ms: a looped note left from before would hold through it as a
+// drone.
+TEST_P(TuneFile, ChannelsRestWhereTheyHaveNoNotes)
+{
+    ASSERT_NO_FATAL_FAILURE(tune.read(path()));
+    const ModInfo &info = tune.info;
+    const size_t positions = info.positionStart.size() - 1;
+    for (int ch = 0; ch < 4; ++ch) {
+        std::vector<bool> played(positions, false);
+        for (const NoteOn &n : info.notes)
+            for (size_t p = 0; p < positions; ++p)
+                if (n.ch == ch && n.seconds >= info.positionStart[p] && n.seconds < info.positionStart[p + 1])
+                    played[p] = true;
+        if (std::find(played.begin(), played.end(), false) == played.end())
+            continue;
+        std::vector<uint8_t> take;
+        ASSERT_NO_FATAL_FAILURE(mix(soloed(tune.bytes, info, ch), size_t(info.playerSamples), take));
+        const std::vector<double> mono = monoSamples(take);
+        for (size_t p = 0; p < positions; ++p) {
+            if (played[p])
+                continue;
+            const size_t from = size_t(info.positionSample[p]) + kRate / 50;
+            const size_t to = std::min(size_t(info.positionSample[p + 1]), mono.size());
+            ASSERT_LT(from, to);
+            EXPECT_LT(db(rms(mono, from, to - from)), -60.0) << "channel " << ch << ", position " << p;
+        }
+    }
 }
 
 // libmikmod and libmodplug read 8xx on scales of their own (0-FF and 0-80),
