@@ -280,7 +280,7 @@ Song titleTune()
     enum { LEAD, DRUMS, BASS, COMP };
     const int pan[CHANNELS] = {4, 10, 7, 11};
     Ins kickIns = s.add(kick("kick", 56, {48, 170, 0.025, 0.15, 0.25, 0.4}));
-    Ins snareIns = s.add(snare("snare", 52, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
+    Ins snareIns = s.add(snare("snare", 62, {185, 0.6, 0.55, 0.22, 0x5a4e4u}));
     Ins hatIns = s.add(hat("hat", 40, 0.05, 0.3, 0x4a7u));
     Ins openIns = s.add(hat("open hat", 40, 0.3, 0.3, 0x4a7u));
     Ins bassIns = s.add(sawBass("bass", 64, 40, 0.8));
@@ -362,7 +362,7 @@ Song beyondTune()
     enum { BASS, DRUMS, LEAD, COMP };
     const int pan[CHANNELS] = {7, 5, 10, 3};
     Ins kickIns = s.add(kick("kick", 60, {45, 150, 0.018, 0.18, 0.12, 1.4}));
-    Ins clapIns = s.add(clap("clap", 54, 0xc1a9u));
+    Ins clapIns = s.add(clap("clap", 60, 0xc1a9u));
     Ins hatIns = s.add(hat("hat", 44, 0.04, 0.65, 0x3e11u));
     Ins openIns = s.add(hat("open hat", 40, 0.22, 0.65, 0x3e12u));
     Ins bassIns = s.add(sawBass("bass", 32, 46, 1.0));
@@ -446,7 +446,7 @@ Song spaceTune()
     enum { DRUMS, BASS, LEAD, COMP };
     const int pan[CHANNELS] = {6, 8, 5, 11};
     Ins kickIns = s.add(kick("kick", 58, {58, 210, 0.012, 0.09, 0.4, 0}));
-    Ins snareIns = s.add(snare("snare", 54, {225, 0.4, 0.95, 0.15, 0x51a3u}));
+    Ins snareIns = s.add(snare("snare", 60, {225, 0.4, 0.95, 0.15, 0x51a3u}));
     Ins hatIns = s.add(hat("hat", 44, 0.035, 0.1, 0x7711u));
     Ins openIns = s.add(hat("open hat", 34, 0.2, 0.1, 0x7712u));
     Ins bassIns = s.add(shaped("bass pluck", 64, 50, squareHarm, 9, 8, 1.8));
@@ -534,7 +534,7 @@ Song enigmaTune()
     enum { BASS, LEAD, DRUMS, COMP };
     const int pan[CHANNELS] = {8, 5, 7, 11};
     Ins kickIns = s.add(kick("kick", 54, {38, 115, 0.05, 0.3, 0.05, 0.2}));
-    Ins snareIns = s.add(snare("snare", 46, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
+    Ins snareIns = s.add(snare("snare", 52, {150, 0.8, 0.2, 0.38, 0xe1a7u}));
     Ins hatIns = s.add(hat("hat", 32, 0.06, 0.45, 0x9b3u));
     Ins tomIns = s.add(tom("tom", 54, 95));
     // Bright enough that its harmonics carry it on a small speaker.
@@ -621,7 +621,7 @@ Song stardustTune()
     enum { LEAD, COMP, BASS, DRUMS };
     const int pan[CHANNELS] = {5, 12, 7, 10};
     Ins kickIns = s.add(chipKick("kick chip", 56));
-    Ins snareIns = s.add(chipNoise("chip snare", 50, 0.14, 3, 0x5eedu));
+    Ins snareIns = s.add(chipNoise("chip snare", 56, 0.14, 3, 0x5eedu));
     Ins hatIns = s.add(chipNoise("chip hat", 28, 0.03, 1, 0x4a75u));
     Ins openIns = s.add(chipNoise("chip open hat", 24, 0.16, 1, 0x0be7u));
     Ins bassIns = s.add(shaped("bass square", 64, 35, squareHarm, 11, 8, 1.5));
@@ -714,7 +714,7 @@ Song elysiumTune()
     enum { LEAD, COMP, BASS, DRUMS };
     const int pan[CHANNELS] = {6, 12, 8, 9};
     Ins kickIns = s.add(kick("kick soft", 40, {52, 95, 0.04, 0.22, 0, 0}));
-    Ins brushIns = s.add(brush("brush", 34, 0.3, 0xb705u));
+    Ins brushIns = s.add(brush("brush", 40, 0.3, 0xb705u));
     Ins hatIns = s.add(hat("soft hat", 26, 0.09, 0.2, 0x5afeu));
     Ins bassIns = s.add(shaped("bass round", 64, 50, triangleHarm, 9, 6, 0.3));
     // A flute that breathes: its upper partials come and go as it holds.
