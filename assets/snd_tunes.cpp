@@ -446,7 +446,7 @@ Song spaceTune()
     enum { DRUMS, BASS, LEAD, COMP };
     const int pan[CHANNELS] = {6, 8, 5, 11};
     Ins kickIns = s.add(kick("kick", 58, {58, 210, 0.012, 0.09, 0.4, 0}));
-    Ins snareIns = s.add(snare("snare", 60, {225, 0.4, 0.95, 0.15, 0x51a3u}));
+    Ins snareIns = s.add(snare("snare", 57, {225, 0.4, 0.95, 0.15, 0x51a3u}));
     Ins hatIns = s.add(hat("hat", 44, 0.035, 0.1, 0x7711u));
     Ins openIns = s.add(hat("open hat", 34, 0.2, 0.1, 0x7712u));
     Ins bassIns = s.add(shaped("bass pluck", 64, 50, squareHarm, 9, 8, 1.8));
@@ -457,7 +457,7 @@ Song spaceTune()
     };
     Ins leadIns = s.add(evolving("lead square", 32, 46, 10, 1.6, 64, square, 0.5));
     Ins stabIns = s.add(shaped("stab", 16, 40, squareHarm, 5, 6, 1.5));
-    Ins counterIns = s.add(shaped("counter", 32, 46, triangleHarm, 5, 12, 0.5));
+    Ins counterIns = s.add(shaped("counter", 32, 43, triangleHarm, 5, 12, 0.5));
 
     // Soft releases keep the bounce from going choppy.
     Band b{{LEAD, leadIns, -1, 0x23, 0x30, 0x08},
