@@ -1,8 +1,11 @@
 // The generated music and effects: they load, they play long enough for
-// their role, they loop on the beat, each tune builds, rests and peaks, its
-// melody ranges and its lead's tone moves, the effects cut through the music
-// and leave headroom when they coincide with it, and the generator writes
-// the same bytes every time.
+// their role, they loop on the beat, each tune builds, rests and peaks, sits
+// level between left and right, pans as both module players read it, lets
+// the kick and hat sound together and leaves no channel droning, its melody
+// ranges and its lead's tone moves; the effects cut through the music (the
+// boss's whirly as loud as it, and falling), pop thumps, and they leave
+// headroom when they coincide with the music; and the generator writes the
+// same bytes every time.
 #include "datafiles.h"
 
 #include <gtest/gtest.h>
