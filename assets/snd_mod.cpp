@@ -55,6 +55,10 @@ bool freeFx(const Cell &c) { return c.fx == 0 && c.param == 0; }
 // A pattern break or a position jump: the player leaves the pattern after this row.
 bool endsPattern(const Cell &c) { return c.fx == 0xB || c.fx == 0xD; }
 
+// A channel's panning, E8x: libmikmod and libmodplug read it alike, where
+// they read 8xx on scales of their own (0..FF and 0..80).
+bool pans(const Cell &c) { return c.fx == 0xE && c.param >> 4 == 0x8; }
+
 // Speed, tempo and panning claim their slots first; a note keeps the rest.
 void effect(Cell &c, int fx, int param)
 {
@@ -313,15 +317,18 @@ void songStart(Pattern &p, int tempo, const int pan[CHANNELS], int tempoCh, int 
 {
     // SDL_mixer's restart resets the pans and tempo, so they must be set
     // on the very first row or the downbeat would jump across the stereo.
-    for (int c = 0; c < CHANNELS; ++c)
-        p.cell[0][c] = Cell{0, 0, 0x8, uint8_t(pan[c])};
+    for (int c = 0; c < CHANNELS; ++c) {
+        if (pan[c] < 0 || pan[c] > 15)
+            fail("a pan runs 0 (left) to 15 (right)");
+        p.cell[0][c] = Cell{0, 0, 0xE, uint8_t(0x80 | pan[c])};
+    }
     p.cell[0][tempoCh] = Cell{0, 0, 0xF, uint8_t(tempo)};
-    p.cell[1][tempoCh] = Cell{0, 0, 0x8, uint8_t(pan[tempoCh])};
+    p.cell[1][tempoCh] = Cell{0, 0, 0xE, uint8_t(0x80 | pan[tempoCh])};
     if (speed != 6) {
         if (speedCh < 0 || speedCh == tempoCh)
             fail("a song opening at another speed needs a channel for it");
         p.cell[0][speedCh] = Cell{0, 0, 0xF, uint8_t(speed)};
-        p.cell[1][speedCh] = Cell{0, 0, 0x8, uint8_t(pan[speedCh])};
+        p.cell[1][speedCh] = Cell{0, 0, 0xE, uint8_t(0x80 | pan[speedCh])};
     }
 }
 
@@ -354,19 +361,20 @@ void swing(Pattern &p, int longTicks, int shortTicks)
     }
 }
 
-void setLevel(const Song &s, Pattern &p, int ch, int level)
+void setLevel(const Song &s, Pattern &p, int ch, int level, const std::vector<int> &keep)
 {
     auto scaled = [level](int volume) { return uint8_t(std::min(64, volume * level / 64)); };
     for (int r = 0; r < PATTERN_ROWS; ++r) {
         Cell &c = p.cell[r][ch];
         if (c.fx == 0xC) {
             c.param = scaled(c.param);
-        } else if (c.ins) {
+        } else if (c.ins && std::find(keep.begin(), keep.end(), c.ins) == keep.end()) {
             // An arpeggio, a delayed or a retriggered note keeps its own
             // volume: its slot holds what makes it. They are the backing and
-            // the rolls, which may stand a little apart from the voices.
+            // the rolls, which may stand a little apart from the voices. So
+            // does a note on a row that pans or sets the time.
             bool timed = c.fx == 0xE && (c.param >> 4 == 0x9 || c.param >> 4 == 0xD);
-            if (timed || (c.fx == 0 && c.param))
+            if (timed || pans(c) || c.fx == 0xF || (c.fx == 0 && c.param))
                 continue;
             if (!freeFx(c))
                 fail("no slot for the level of a note in " + s.title);
@@ -386,7 +394,7 @@ void echo(const Song &s, Pattern &p, int from, int to, int rows, Ins echoIns)
         dst.note = src.note;
         if (src.ins)
             dst.ins = uint8_t(echoIns.n);
-        bool global = src.fx == 0x8 || endsPattern(src) || src.fx == 0xF;
+        bool global = pans(src) || endsPattern(src) || src.fx == 0xF;
         if (!freeFx(src) && !global && freeFx(dst)) {
             dst.fx = src.fx;
             dst.param = src.param;
@@ -419,7 +427,7 @@ int part(Pattern &p, const Voice &v, const char *tokens, int row0)
             size_t k = 0;
             while (*s && *s != '/' && *s != ' ' && *s != '.' && *s != '>' && k < 7)
                 name[k++] = *s++;
-            n = note(name);
+            n = noteIn(note(name) + v.shift);
         }
         if (*s == '/') {
             len = std::atoi(++s);

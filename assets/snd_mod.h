@@ -63,7 +63,8 @@ int note(const char *name);
 // Any composing mistake is a bug in the generator: say where and stop.
 [[noreturn]] void fail(const std::string &what);
 
-// Call first on the opening pattern: each channel's panning (8xx) and the
+// Call first on the opening pattern: each channel's panning (E8x, pan 0
+// left to 15 right) and the
 // tempo (Fxx) take their effect slots on row 0, except that tempoCh, which
 // should be silent there, pans on row 1; so does speedCh when a speed other
 // than 6 opens the song. Notes written later keep their pitch there but give
@@ -78,8 +79,9 @@ void swing(Pattern &p, int longTicks, int shortTicks);
 
 // A quieter or louder pattern: every note of channel ch at level/64 of its
 // volume, up to the full 64, but for arpeggios, delayed and retriggered
-// notes. A note whose effect slot holds anything else is a composing mistake.
-void setLevel(const Song &s, Pattern &p, int ch, int level);
+// notes, and those of the instruments in `keep`. A note whose effect slot
+// holds anything else is a composing mistake.
+void setLevel(const Song &s, Pattern &p, int ch, int level, const std::vector<int> &keep = {});
 
 // An echo: channel `from` copied `rows` later onto the empty channel `to`,
 // played by `echoIns` (the same voice, quieter); Cxx volumes scale with it.
@@ -98,6 +100,8 @@ struct Voice {
     int vibrato = 0x42; // 4xy for held notes, 0: none
     int slide = 0x30;   // 3xx speed
     int release = 0x0F; // A0y on rests
+    int shift = 0;      // semitones added to every note: a sample pitched
+                        // above its cycle's rate plays lower notes
 };
 int part(Pattern &p, const Voice &v, const char *tokens, int row0 = 0);
 

@@ -95,8 +95,8 @@ std::vector<double> fill()
         if (k == nsteps - 1)
             env *= std::exp(-since / 0.09);
         // It swells over its first notes, which leaves room for the pop of a
-        // henchman caught on the same line.
-        double swell = std::fmin(1.0, t / 0.2);
+        // henchman caught on the same line, or a whirly started with it.
+        double swell = std::fmin(1.0, t / 0.3);
         env *= 0.1 + 0.9 * swell * swell;
         double sq = std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 14;
         double sweepF = 300 * std::pow(2.0, 2.2 * std::fmin(t / (stepLen * nsteps), 1.0));
@@ -112,7 +112,8 @@ std::vector<double> fill()
 
 // A henchman bursting, and the only sound of a lost life: a bright "pip"
 // falling from 2.6 kHz towards 900 Hz, where the music leaves room for it,
-// over a crack of noise and a small thump underneath.
+// over a crack of noise and a low thump that falls from 180 Hz to 70 Hz, the
+// body of the burst.
 std::vector<double> pop()
 {
     std::vector<double> x;
@@ -130,35 +131,68 @@ std::vector<double> pop()
         y2 = y1;
         y1 = y;
         double crack = 0.1 * y * std::exp(-t / 0.012);
-        double thump = 0.3 * std::sin(thumpPh) * std::exp(-t / 0.035);
+        // It swells over 4 ms, after the pip's onset, so the two peaks
+        // do not stack.
+        double thump = 0.8 * std::sin(thumpPh) * std::exp(-t / 0.05) * std::fmin(1.0, t / 0.004);
         x.push_back(pip + crack + thump);
         ph += 2 * PI * f / RATE;
-        thumpPh += 2 * PI * (80 + 160 * std::exp(-t / 0.02)) / RATE;
+        thumpPh += 2 * PI * (70 + 110 * std::exp(-t / 0.025)) / RATE;
     }
     fadeEnds(x, 1, 25);
     return x;
 }
 
-// The boss letting a henchman go: a quick rising zip with a fast flutter,
-// above every lead's highest note and never still, so it cannot pass for
-// one. It comes every few seconds of play, so it stays short and sits under
-// the other effects.
+// Back to the mixer's rate from four times it, through a windowed-sinc
+// low-pass at 10 kHz: what a driven tone adds above that would fold back as
+// whistles.
+std::vector<double> fromFourTimes(const std::vector<double> &hi)
+{
+    const int taps = 96;
+    std::vector<double> h(taps + 1);
+    double sum = 0;
+    for (int k = 0; k <= taps; ++k) {
+        double m = k - taps / 2.0, cut = 10000 / (4 * RATE);
+        double sinc = m == 0 ? 2 * cut : std::sin(2 * PI * cut * m) / (PI * m);
+        h[size_t(k)] = sinc * (0.42 - 0.5 * std::cos(2 * PI * k / taps) + 0.08 * std::cos(4 * PI * k / taps));
+        sum += h[size_t(k)];
+    }
+    std::vector<double> out;
+    for (size_t i = 0; i < hi.size(); i += 4) {
+        double v = 0;
+        for (int k = 0; k <= taps; ++k) {
+            long at = long(i) + k - taps / 2;
+            if (at >= 0 && at < long(hi.size()))
+                v += h[size_t(k)] * hi[size_t(at)];
+        }
+        out.push_back(v / sum);
+    }
+    return out;
+}
+
+// The boss letting a henchman go, a danger: a driven, metallic whine (its
+// tone with partials at 1.41 and 3.41 times it, as struck metal has) that
+// falls from 3.4 kHz to 1.3 kHz, wobbling in level as it goes, where the
+// fill rises. It stays above every lead's highest note and never holds a
+// pitch, so it cannot pass for one. It swells in after a pop's peak and is
+// past its loudest before a fill started with it swells up.
 std::vector<double> whirly()
 {
-    std::vector<double> x;
-    const double len = 0.35;
-    double ph = 0;
-    for (int i = 0; i < int(len * RATE); ++i) {
-        double t = i / RATE;
-        double f = 1250 * std::pow(2.0, 1.9 * t / len);
-        double flutter = 0.65 + 0.35 * std::cos(2 * PI * 22 * t);
-        // Loudest as it sets off, fading as it climbs: out of the way of a
-        // fill, which swells from the same frame.
-        double fade = std::exp(-t / 0.2);
-        x.push_back((std::sin(ph) + 0.25 * std::sin(2 * ph)) * flutter * fade);
-        ph += 2 * PI * f / RATE;
+    std::vector<double> hi;
+    const double len = 0.30, rate = 4 * RATE;
+    double ph = 0, modPh = 0;
+    for (int i = 0; i < int(len * rate); ++i) {
+        double t = i / rate;
+        double f = 3400 * std::pow(1300.0 / 3400.0, t / len);
+        double wobble = 0.84 + 0.16 * std::cos(2 * PI * 16 * t);
+        double rise = t < 0.08 ? 0.5 - 0.5 * std::cos(PI * t / 0.08) : 1.0;
+        double env = rise * (t < 0.115 ? 1.0 : std::exp(-(t - 0.115) / 0.045));
+        // Driven towards a square: loud for its peak, and harsh.
+        hi.push_back(std::tanh(4.0 * std::sin(ph + 1.0 * std::sin(modPh))) * wobble * env);
+        ph += 2 * PI * f / rate;
+        modPh += 2 * PI * 2.41 * f / rate;
     }
-    fadeEnds(x, 15, 90);
+    std::vector<double> x = fromFourTimes(hi);
+    fadeEnds(x, 2, 40);
     return x;
 }
 
@@ -183,13 +217,20 @@ bool writeSounds(const char *outDir)
             snd::fail(std::string(musicFiles[i]) + " is shorter than 40 seconds");
         ok = writeFile(dir + musicFiles[i], snd::encodeMod(song)) && ok;
     }
-    // Peaks 9 dB under full scale, so that effects starting together (a pop
-    // and a fill on the same closing line) add up without clipping and sit
-    // with the music rather than over it; the frequent whirly 6 dB lower.
-    const double peak = std::pow(10.0, -9 / 20.0), soft = std::pow(10.0, -15 / 20.0);
-    ok = writeFile(dir + soundFiles[SOUND_BLIP], wav(blip(), peak)) && ok;
-    ok = writeFile(dir + soundFiles[SOUND_FILL], wav(fill(), peak)) && ok;
-    ok = writeFile(dir + soundFiles[SOUND_POP], wav(pop(), peak)) && ok;
-    ok = writeFile(dir + soundFiles[SOUND_WHIRLY], wav(whirly(), soft)) && ok;
+    // Each effect's peak, dB under full scale: low enough that effects
+    // starting together (a pop and a fill on one closing line, a whirly with
+    // either) add up without clipping over the music. Whirly, a danger, is
+    // as loud as the music; the fill swells, so it takes a dB less.
+    struct Effect {
+        int index;
+        std::vector<double> (*make)();
+        double peakDb;
+    };
+    const Effect effects[] = {{SOUND_BLIP, blip, -9},
+                              {SOUND_FILL, fill, -10},
+                              {SOUND_POP, pop, -9},
+                              {SOUND_WHIRLY, whirly, -9}};
+    for (const Effect &e : effects)
+        ok = writeFile(dir + soundFiles[e.index], wav(e.make(), std::pow(10.0, e.peakDb / 20))) && ok;
     return ok;
 }

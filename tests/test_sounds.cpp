@@ -1,8 +1,11 @@
 // The generated music and effects: they load, they play long enough for
-// their role, they loop on the beat, each tune builds, rests and peaks, its
-// melody ranges and its lead's tone moves, the effects cut through the music
-// and leave headroom when they coincide with it, and the generator writes
-// the same bytes every time.
+// their role, they loop on the beat, each tune builds, rests and peaks, sits
+// level between left and right, pans as both module players read it, lets
+// the kick and hat sound together and leaves no channel droning, its melody
+// ranges and its lead's tone moves; the effects cut through the music (the
+// boss's whirly as loud as it, and falling), pop thumps, and they leave
+// headroom when they coincide with the music; and the generator writes the
+// same bytes every time.
 #include "datafiles.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +55,9 @@ struct Effect {
     double peakDb; // of full scale
 };
 const Effect kEffects[] = {{soundFiles[SOUND_BLIP], 40, 70, -9},
-                           {soundFiles[SOUND_FILL], 400, 600, -9},
+                           {soundFiles[SOUND_FILL], 400, 600, -10},
                            {soundFiles[SOUND_POP], 150, 250, -9},
-                           {soundFiles[SOUND_WHIRLY], 300, 400, -15}};
+                           {soundFiles[SOUND_WHIRLY], 300, 400, -9}};
 void PrintTo(const Effect &e, std::ostream *os) { *os << e.file; }
 
 // Effects the game can start in the same frame: a closing line that destroys
@@ -158,6 +161,7 @@ struct ModInfo {
     long playerSamples = 0;   // the same at kRate, as the player counts it
     int patterns = 0;
     std::vector<double> positionStart; // seconds; the song's end last
+    std::vector<long> positionSample;  // the same at kRate, as the player counts it
     bool channelUsed[4] = {}; // a note somewhere in the song
     std::vector<SampleInfo> samples; // instrument n is samples[n - 1]
     std::vector<NoteOn> notes;       // in playing order
@@ -223,6 +227,7 @@ ModInfo parseMod(const std::vector<uint8_t> &b)
     int ins[4] = {};
     for (int pos = 0; pos < positions; ++pos) {
         info.positionStart.push_back(info.seconds);
+        info.positionSample.push_back(info.playerSamples);
         size_t pat = 1084 + size_t(b[952 + size_t(pos)]) * 1024;
         for (int row = 0; row < 64; ++row) {
             bool jump = false;
@@ -247,20 +252,31 @@ ModInfo parseMod(const std::vector<uint8_t> &b)
         }
     }
     info.positionStart.push_back(info.seconds);
+    info.positionSample.push_back(info.playerSamples);
     info.wellFormed = true;
     return info;
 }
 
 // The module with every channel but `ch` silenced: their notes and effects
-// go, the tempo, speed and jumps stay.
-std::vector<uint8_t> soloed(std::vector<uint8_t> b, int patterns, int ch)
+// go, the tempo, speed and jumps stay. With a `part`, the notes of other
+// instruments on `ch` (the kick on a bass channel) become silent cuts, as
+// short as the cut they make in the part.
+std::vector<uint8_t> soloed(std::vector<uint8_t> b, const ModInfo &info, int ch,
+                            const char *part = nullptr)
 {
-    for (int p = 0; p < patterns; ++p)
+    for (int p = 0; p < info.patterns; ++p)
         for (int row = 0; row < 64; ++row)
             for (int c = 0; c < 4; ++c) {
-                if (c == ch)
-                    continue;
                 uint8_t *cell = &b[1084 + size_t(p) * 1024 + size_t(row * 4 + c) * 4];
+                if (c == ch) {
+                    const int ins = (cell[0] & 0xF0) | cell[2] >> 4;
+                    if (part && ins && !plays(info, ins, part)) {
+                        cell[0] = cell[1] = 0;
+                        cell[2] = 0xC;
+                        cell[3] = 0;
+                    }
+                    continue;
+                }
                 int fx = cell[2] & 0x0F;
                 bool global = fx == 0xF || fx == 0xB || fx == 0xD || (fx == 0xE && cell[3] >> 4 == 0xE);
                 cell[0] = cell[1] = 0;
@@ -413,6 +429,7 @@ size_t firstSound(const std::vector<double> &mono)
 // half past its end.
 struct Rendering {
     std::vector<double> mono;
+    std::vector<float> left, right;
     double high = 0, low = 0; // the extremes of either side
     double peak() const { return std::max(high, -low); }
 };
@@ -423,6 +440,7 @@ Rendering fromMix(const std::vector<uint8_t> &s16stereo)
     r.mono = monoSamples(s16stereo);
     for (size_t i = 0; i + 1 < s16stereo.size(); i += 2) {
         const double v = int16_t(le16(s16stereo, i)) / 32768.0;
+        (i % 4 ? r.right : r.left).push_back(float(v));
         r.high = std::max(r.high, v);
         r.low = std::min(r.low, v);
     }
@@ -517,12 +535,12 @@ struct Listening {
         ASSERT_NO_FATAL_FAILURE(render(path, bytes, info.seconds, whole));
         ASSERT_LT(firstSound(whole->mono), size_t(kChunk)) << "silent at its start";
     }
-    // One channel alone.
-    void solo(int ch, const Rendering *&out)
+    // One part alone, on its channel.
+    void solo(const char *part, const Rendering *&out)
     {
-        ASSERT_GE(ch, 0);
-        render(path + " channel " + std::to_string(ch), soloed(bytes, info.patterns, ch),
-               info.seconds, out);
+        const int ch = channelOf(info, part);
+        ASSERT_GE(ch, 0) << "no " << part;
+        render(path + " " + part, soloed(bytes, info, ch, part), info.seconds, out);
     }
     // Where a time of the song sounds in its take.
     size_t at(double seconds) const { return size_t(seconds * kRate); }
@@ -670,9 +688,102 @@ TEST_P(TuneFile, RestsAndPeaksAroundItsMainSections)
                 path().c_str(), main, main - rest, peak - main, shown.c_str());
 }
 
-// The lead's notes, slides included, span an octave and a fifth or more: a
-// melody that keeps to one octave sounds the same from section to section.
-TEST_P(TuneFile, MelodySpansAnOctaveAndAFifth)
+// Rendered in stereo, the song's left and right sides are within 1.5 dB of
+// each other: the pans spread the voices, they do not tip the song.
+TEST_P(TuneFile, LeftAndRightWithinOneAndAHalfDb)
+{
+    ASSERT_NO_FATAL_FAILURE(tune.open(path()));
+    const size_t n = tune.at(tune.info.seconds);
+    ASSERT_LE(n, tune.whole->left.size());
+    double l = 0, r = 0;
+    for (size_t i = 0; i < n; ++i) {
+        l += double(tune.whole->left[i]) * tune.whole->left[i];
+        r += double(tune.whole->right[i]) * tune.whole->right[i];
+    }
+    const double side = 10 * std::log10(l / r);
+    EXPECT_LE(std::fabs(side), 1.5) << "left over right, dB";
+    std::printf("%s: left %+.1f dB over right\n", path().c_str(), side);
+}
+
+// A channel the song leaves out of a section is silent there, past its
+// first 20 ms: a looped note left from before would hold through it as a
+// drone.
+TEST_P(TuneFile, ChannelsRestWhereTheyHaveNoNotes)
+{
+    ASSERT_NO_FATAL_FAILURE(tune.read(path()));
+    const ModInfo &info = tune.info;
+    const size_t positions = info.positionStart.size() - 1;
+    for (int ch = 0; ch < 4; ++ch) {
+        std::vector<bool> played(positions, false);
+        for (const NoteOn &n : info.notes)
+            for (size_t p = 0; p < positions; ++p)
+                if (n.ch == ch && n.seconds >= info.positionStart[p] && n.seconds < info.positionStart[p + 1])
+                    played[p] = true;
+        if (std::find(played.begin(), played.end(), false) == played.end())
+            continue;
+        std::vector<uint8_t> take;
+        ASSERT_NO_FATAL_FAILURE(mix(soloed(tune.bytes, info, ch), size_t(info.playerSamples), take));
+        const std::vector<double> mono = monoSamples(take);
+        for (size_t p = 0; p < positions; ++p) {
+            if (played[p])
+                continue;
+            const size_t from = size_t(info.positionSample[p]) + kRate / 50;
+            const size_t to = std::min(size_t(info.positionSample[p + 1]), mono.size());
+            ASSERT_LT(from, to);
+            EXPECT_LT(db(rms(mono, from, to - from)), -60.0) << "channel " << ch << ", position " << p;
+        }
+    }
+}
+
+// libmikmod and libmodplug read 8xx on scales of their own (0-FF and 0-80),
+// but E8x alike: each channel pans with E8x on the song's first row, and no
+// cell uses 8xx.
+TEST_P(TuneFile, PansTheWayBothPlayersReadThem)
+{
+    const std::vector<uint8_t> b = readFile(path());
+    ModInfo info = parseMod(b);
+    ASSERT_TRUE(info.wellFormed);
+    const size_t first = 1084 + size_t(b[952]) * 1024;
+    for (int ch = 0; ch < 4; ++ch) {
+        bool panned = false;
+        for (int row = 0; row < 2; ++row) {
+            const size_t c = first + size_t(row * 4 + ch) * 4;
+            panned = panned || ((b[c + 2] & 0x0F) == 0xE && b[c + 3] >> 4 == 0x8);
+        }
+        EXPECT_TRUE(panned) << "channel " << ch;
+    }
+    int eights = 0;
+    for (size_t c = 1084; c < 1084 + size_t(info.patterns) * 1024; c += 4)
+        eights += (b[c + 2] & 0x0F) == 0x8;
+    EXPECT_EQ(eights, 0) << "cells with 8xx";
+}
+
+// The kick and the hats play on channels of their own, so a hat can sound
+// on the kick's beat: rows where both strike.
+TEST_P(TuneFile, KickAndHatStrikeTogether)
+{
+    ModInfo info = parseMod(readFile(path()));
+    ASSERT_TRUE(info.wellFormed);
+    auto isHat = [&](int ins) {
+        if (ins < 1 || size_t(ins) > info.samples.size())
+            return false;
+        const std::string &name = info.samples[size_t(ins) - 1].name;
+        return name.size() >= 3 && name.compare(name.size() - 3, 3, "hat") == 0;
+    };
+    std::map<double, int> struck; // bit 1: a kick, bit 2: a hat
+    for (const NoteOn &n : info.notes)
+        if (!n.slide)
+            struck[n.seconds] |= (plays(info, n.ins, "kick") ? 1 : 0) | (isHat(n.ins) ? 2 : 0);
+    int together = 0;
+    for (const auto &row : struck)
+        together += row.second == 3;
+    EXPECT_GE(together, 4);
+    std::printf("%s: kick and hat together on %d rows\n", path().c_str(), together);
+}
+
+// The lead's notes, slides included, span more than two octaves: a melody
+// that keeps to one or two sounds the same from section to section.
+TEST_P(TuneFile, MelodySpansMoreThanTwoOctaves)
 {
     ModInfo info = parseMod(readFile(path()));
     ASSERT_TRUE(info.wellFormed);
@@ -684,7 +795,7 @@ TEST_P(TuneFile, MelodySpansAnOctaveAndAFifth)
         }
     ASSERT_GT(lo, 0) << "no lead";
     const double semitones = 12 * std::log2(double(lo) / hi);
-    EXPECT_GT(semitones, 18.5);
+    EXPECT_GT(semitones, 24.5);
     std::printf("%s: the lead spans %.0f semitones\n", path().c_str(), semitones);
 }
 
@@ -806,8 +917,8 @@ TEST_P(PlayTune, LeadOverBassAndBassOnASmallSpeaker)
 {
     ASSERT_NO_FATAL_FAILURE(tune.read(GetParam()));
     const Rendering *lead = nullptr, *bass = nullptr;
-    ASSERT_NO_FATAL_FAILURE(tune.solo(channelOf(tune.info, "lead"), lead));
-    ASSERT_NO_FATAL_FAILURE(tune.solo(channelOf(tune.info, "bass"), bass));
+    ASSERT_NO_FATAL_FAILURE(tune.solo("lead", lead));
+    ASSERT_NO_FATAL_FAILURE(tune.solo("bass", bass));
     const size_t n = size_t(tune.info.seconds * kRate);
     const double leadDb = db(rms(lead->mono, 0, n));
     const double bassDb = db(rms(bass->mono, 0, n));
@@ -880,7 +991,58 @@ TEST(Whirly, GlidesAboveEveryLead)
                 lowest, top, topTune.c_str(), slowest);
 }
 
+// Whirly is a danger, and must be heard over the music: its RMS over its
+// length is no more than 6 dB under the median play tune's over the song.
+TEST(Whirly, HeardOverThePlayTunes)
+{
+    std::vector<double> tunes;
+    for (const char *file : kPlayTunes) {
+        Listening tune;
+        ASSERT_NO_FATAL_FAILURE(tune.open(file));
+        tunes.push_back(db(rms(tune.whole->mono, 0, tune.at(tune.info.seconds))));
+    }
+    std::sort(tunes.begin(), tunes.end());
+    const double median = (tunes[1] + tunes[2]) / 2;
+    const std::vector<double> w = effectSamples(soundFiles[SOUND_WHIRLY]);
+    ASSERT_FALSE(w.empty());
+    const double whirly = db(rms(w, 0, w.size()));
+    EXPECT_GE(whirly, median - 6.0);
+    std::printf("whirly: %.1f dB, the median play tune %.1f dB\n", whirly, median);
+}
+
+// The reward rises and the danger does not: over its last quarter the fill's
+// pitch is higher than over its first, whirly's lower by a fourth or more.
+TEST(Whirly, FallsWhereTheFillRises)
+{
+    auto change = [](const char *file) {
+        const std::vector<double> hz = dominantHz(effectSamples(file));
+        const size_t q = hz.size() / 4;
+        double first = 0, last = 0;
+        for (size_t i = 0; i < q; ++i) {
+            first += std::log2(hz[i]);
+            last += std::log2(hz[hz.size() - 1 - i]);
+        }
+        return q ? 12 * (last - first) / double(q) : 0.0;
+    };
+    const double fill = change(soundFiles[SOUND_FILL]), whirly = change(soundFiles[SOUND_WHIRLY]);
+    EXPECT_GT(fill, 0.0);
+    EXPECT_LE(whirly, -5.0);
+    std::printf("semitones from first to last quarter: fill %+.1f, whirly %+.1f\n", fill, whirly);
+}
+
 // ---- The effects -----------------------------------------------------------------------
+
+// A henchman bursts with body: over pop's first tenth of a second its low
+// thump (40-200 Hz) is no more than 10 dB under its pip (1-4 kHz).
+TEST(Pop, ThumpsUnderItsPip)
+{
+    const std::vector<double> pop = effectSamples(soundFiles[SOUND_POP]);
+    ASSERT_GT(pop.size(), size_t(kRate / 10));
+    const double low = bandDb(pop, 0, kRate / 10, 40, 200);
+    const double pip = bandDb(pop, 0, kRate / 10, 1000, 4000);
+    EXPECT_GE(low - pip, -10.0);
+    std::printf("pop: thump %.1f dB, pip %.1f dB\n", low, pip);
+}
 
 class EffectFile : public testing::TestWithParam<Effect> {};
 
