@@ -638,7 +638,8 @@ void UpdateMenu()
         GameState = STATE_NEW_GAME;
         return;
     }
-    if (CFIRE && menu_index == 2) {
+    // The last item quits.
+    if (CFIRE && menu_index == NUM_LABELS - 1) {
         playBlip();
         GameState = STATE_QUIT;
         return;
@@ -652,7 +653,7 @@ void UpdateMenu()
             menu_index--;
             playBlip();
         }
-        menu_index = (menu_index + 3) % 3;
+        menu_index = (menu_index + NUM_LABELS) % NUM_LABELS;
         keydelay = SDL_GetTicks() + MENU_KEY_DELAY_MS;
     }
 
