@@ -10,8 +10,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-test setup-package setup-bench configure build game sdl12-compat play test bench \
-	screenshots asan check-deep install package clean cross test-cross port test-port
+.PHONY: all setup setup-test setup-package setup-bench configure build game sdl12-compat play test \
+	bench frames screenshots asan check-deep install package clean cross test-cross port test-port
 # One step at a time: the set-up runs apt, and cmake builds in parallel itself.
 .NOTPARALLEL:
 
@@ -69,6 +69,11 @@ bench: CMAKE_OPTIONS = -DUNVEIL_BENCH=ON
 bench: setup-bench build
 	@$(BUILD)/bench/unveil_bench
 	@echo
+	@sh bench/callgrind_frames.sh $(BUILD)
+
+# The instructions per frame alone; fails when a frame misses its goal.
+frames: CMAKE_OPTIONS = -DUNVEIL_BENCH=ON
+frames: setup-bench build
 	@sh bench/callgrind_frames.sh $(BUILD)
 
 # The README's screenshots, made by the game itself through the test harness.
