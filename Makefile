@@ -10,19 +10,19 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-test setup-package setup-bench configure build game sdl12-compat play test \
-	bench frames screenshots asan check-deep install package clean cross test-cross port test-port
+.PHONY: all setup setup-test setup-package setup-bench setup-lint configure build game sdl12-compat play test \
+	bench frames lint screenshots asan check-deep install package clean cross test-cross port test-port
 # One step at a time: the set-up runs apt, and cmake builds in parallel itself.
 .NOTPARALLEL:
 
 all: build
 
 # The packages of a task, installed when missing: `setup` those that building
-# and playing need; the others add the tests', the package's or the
-# benchmarks' tools (`sh scripts/setup.sh --list TASK` prints them).
+# and playing need; the others add the tests', the package's, the
+# benchmarks' or lint's tools (`sh scripts/setup.sh --list TASK` prints them).
 setup:
 	@sh scripts/setup.sh play
-setup-test setup-package setup-bench:
+setup-test setup-package setup-bench setup-lint:
 	@sh scripts/setup.sh $(@:setup-%=%)
 
 # $(call configure,DIR,OPTIONS): cmake's configure step, its output in
@@ -75,6 +75,10 @@ bench: setup-bench build
 frames: CMAKE_OPTIONS = -DUNVEIL_BENCH=ON
 frames: setup-bench build
 	@sh bench/callgrind_frames.sh $(BUILD)
+
+# ShellCheck over every shell script, cppcheck over the game and its generator.
+lint: setup-lint
+	@sh scripts/lint.sh
 
 # The README's screenshots, made by the game itself through the test harness.
 screenshots: CMAKE_OPTIONS = -DUNVEIL_TESTS=ON
