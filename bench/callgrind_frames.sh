@@ -2,8 +2,9 @@
 # Instructions per frame under callgrind for the frames of bench_frame.cpp:
 # a fixed number of iterations, collecting only inside each frame function.
 # Prints the frame table of docs/DEVELOPING.md, then fails when a frame takes
-# more than its goal. The counts are the same from run to run, whatever the
-# machine's speed or load: a gate on the code, not a timing.
+# more than its goal. The counts stay the same from run to run to within a
+# few instructions, whatever the machine's speed or load: a gate on the
+# code, not a timing.
 #   bench/callgrind_frames.sh [build-dir] [iterations]
 set -e
 BUILD=${1:-build}
