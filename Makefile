@@ -5,23 +5,24 @@
 BUILD ?= build
 CMAKE ?= cmake
 MAKEFLAGS += --no-print-directory
-JOBS ?= 2
+# Parallel jobs of the builds and the tests: the machine's cores unless set.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-test setup-package setup-bench configure build game sdl12-compat play test bench \
-	screenshots asan check-deep install package clean cross test-cross port test-port
+.PHONY: all setup setup-test setup-package setup-bench setup-lint configure build game sdl12-compat play test \
+	bench frames lint screenshots asan check-deep install package clean cross test-cross port test-port
 # One step at a time: the set-up runs apt, and cmake builds in parallel itself.
 .NOTPARALLEL:
 
 all: build
 
 # The packages of a task, installed when missing: `setup` those that building
-# and playing need; the others add the tests', the package's or the
-# benchmarks' tools (`sh scripts/setup.sh --list TASK` prints them).
+# and playing need; the others add the tests', the package's, the
+# benchmarks' or lint's tools (`sh scripts/setup.sh --list TASK` prints them).
 setup:
 	@sh scripts/setup.sh play
-setup-test setup-package setup-bench:
+setup-test setup-package setup-bench setup-lint:
 	@sh scripts/setup.sh $(@:setup-%=%)
 
 # $(call configure,DIR,OPTIONS): cmake's configure step, its output in
@@ -70,6 +71,15 @@ bench: setup-bench build
 	@echo
 	@sh bench/callgrind_frames.sh $(BUILD)
 
+# The instructions per frame alone; fails when a frame misses its goal.
+frames: CMAKE_OPTIONS = -DUNVEIL_BENCH=ON
+frames: setup-bench build
+	@sh bench/callgrind_frames.sh $(BUILD)
+
+# ShellCheck over every shell script, cppcheck over the game and its generator.
+lint: setup-lint
+	@sh scripts/lint.sh
+
 # The README's screenshots, made by the game itself through the test harness.
 screenshots: CMAKE_OPTIONS = -DUNVEIL_TESTS=ON
 screenshots: setup-test build
@@ -115,16 +125,18 @@ package: setup-package build
 
 # For a handheld's CPU, ARCH=arm64 or armhf: Debian's cross compiler against
 # that CPU's Debian packages, unpacked into $(CROSS_BUILD)/sysroot. The data
-# come from the host's generator, built in $(BUILD).
+# come from the host's generator, built in $(CROSS_HOST_BUILD) for both CPUs:
+# $(BUILD) is left as it is.
 ARCH ?= arm64
 CROSS_BUILD ?= build-$(ARCH)
+CROSS_HOST_BUILD ?= build-cross-host
 cross:
 	@UNVEIL_CROSS=$(ARCH) sh scripts/setup.sh
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX))
-	@$(CMAKE) --build $(BUILD) -j$(JOBS) --target make_assets
+	$(call configure,$(CROSS_HOST_BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DUNVEIL_TESTS=OFF -DUNVEIL_BENCH=OFF)
+	@$(CMAKE) --build $(CROSS_HOST_BUILD) -j$(JOBS) --target make_assets
 	@sh scripts/fetch_cross_sysroot.sh $(ARCH) $(CROSS_BUILD)
 	$(call configure,$(CROSS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(ARCH).cmake \
-		-DUNVEIL_SYSROOT=$(abspath $(CROSS_BUILD))/sysroot -DUNVEIL_HOST_GENERATOR=$(abspath $(BUILD))/make_assets \
+		-DUNVEIL_SYSROOT=$(abspath $(CROSS_BUILD))/sysroot -DUNVEIL_HOST_GENERATOR=$(abspath $(CROSS_HOST_BUILD))/make_assets \
 		-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DUNVEIL_BENCH=OFF)
 	@$(CMAKE) --build $(CROSS_BUILD) -j$(JOBS)
 
@@ -150,4 +162,4 @@ test-port: setup-test port
 	@bash tests/port/run_port_tests.sh $(PORT_BUILD) $(CURDIR)
 
 clean:
-	@rm -rf $(BUILD) build-asan build-soak-asan build-arm64 build-armhf $(PORT_BUILD)
+	@rm -rf $(BUILD) build-asan build-soak-asan build-arm64 build-armhf $(CROSS_HOST_BUILD) $(PORT_BUILD)

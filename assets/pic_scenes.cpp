@@ -104,7 +104,7 @@ Canvas drawMainScroll()
         }
     // Sparkles at fixed spots, drawn wrapped so they never cut at an edge.
     const float spots[4][2] = {{16, 6}, {48, 38}, {6, 50}, {38, 22}};
-    for (const auto &s : spots)
+    for (const auto &s : spots)   // cppcheck-suppress constVariable  // a const pair already
         for (int dy = -S; dy <= S; dy += S)
             for (int dx = -S; dx <= S; dx += S) {
                 glowBlend(c, s[0] + dx, s[1] + dy, 3.0f, Rgb{160, 150, 90}, 0.8f);
@@ -430,7 +430,7 @@ Rgb nebulaGas(int x, int y)
 }
 
 struct Tilted {
-    float x, y;
+    float x, y;   // cppcheck-suppress unusedStructMember  // read through a structured binding
 };
 Tilted untilt(float dx, float dy)
 {
@@ -628,10 +628,8 @@ void town(Canvas &c)
         {298, 22, 104, 3, 23},
     };
     for (const House &h : houses)
-        for (int y = int(h.top) - 42; y < QUAY_TOP; ++y)
+        for (int y = std::max(0, int(h.top) - 42); y < QUAY_TOP; ++y)
             for (int x = int(h.x); x < int(h.x + h.w) && x < c.w; ++x) {
-                if (y < 0)
-                    continue;
                 float k = coverage([&h](float px, float py) { return inHouse(h, px, py); }, x, y);
                 if (k > 0)
                     c.at(x, y) = mix(c.at(x, y), houseWall(h, x, y), k);

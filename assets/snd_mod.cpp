@@ -270,7 +270,7 @@ void fitLoop(Song &song)
     if (uses != 1)
         fail("the last pattern of " + song.title + " must be played once, at the end");
     const Pattern original = song.patterns[size_t(last)];
-    for (const auto &row : original.cell)
+    for (const auto &row : original.cell)   // cppcheck-suppress constVariable  // a const row already
         for (const Cell &c : row)
             if (c.fx == 0xF && c.param >= 0x20)
                 fail("the last pattern of " + song.title + " already sets a tempo");

@@ -19,12 +19,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# GCC fuses a * b + c into one instruction on ARM unless told not to; the
-# game's floats and doubles must round as they do on x86-64.
-set(CMAKE_C_FLAGS_INIT -ffp-contract=off)
 # GCC's note that GCC 10 changed how a pair of floats is passed concerns
-# code built by older compilers; everything here is built by one.
-set(CMAKE_CXX_FLAGS_INIT "-ffp-contract=off -Wno-psabi")
+# code built by older compilers; everything here is built by one. (The
+# project's own CMakeLists.txt keeps GCC from fusing multiply-adds, here as
+# on every CPU.)
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 # The libraries' own dependencies, for the linker: they are not linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-Wl,-rpath-link,${UNVEIL_SYSROOT}/usr/lib/${UNVEIL_TRIPLET}")

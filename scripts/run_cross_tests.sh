@@ -3,8 +3,9 @@
 # process of its own (ctest, through the emulator the toolchain file names),
 # first on that CPU's classic SDL 1.2 from the sysroot, then over its
 # sdl12-compat; then checks that the generator built for that CPU writes the
-# very bytes the host's wrote. Prints the logic digests the soak and the
-# whole-game runs reached: the tests assert the stored (x86-64) values.
+# very bytes the host's wrote. Prints the digests the soak, the whole-game
+# runs and the particle run reached: the tests assert the stored (x86-64)
+# values.
 #
 #   run_cross_tests.sh BUILD_DIR ARCH JOBS
 #
@@ -44,7 +45,7 @@ LEFT_OUT='^(Launcher|Install|RealWindow|Setup|GameProgram|HostileProgram|Package
 emulated_pass() {
     junit="$BUILD/Testing/cross-$2.xml"
     pass "$ARCH, $1" "$2" -E "$LEFT_OUT" --output-junit "$junit"
-    grep -o '\(soak\|whole game\): logic digest[^&<]*' "$junit" | sed "s/^/$ARCH, $2: /"
+    grep -o '\(\(soak\|whole game\): logic\|particles: pool\) digest[^&<]*' "$junit" | sed "s/^/$ARCH, $2: /"
 }
 
 probe() {

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, those that are missing. Tasks:
 #   play      building and playing (make play, make build, make install)
-#   test      play's, the tests' tools and the package's (make test)
+#   test      play's, the tests' tools, the package's and lint's (make test)
 #   package   play's and the Debian package's tools (make package)
 #   bench     play's and the benchmarks' (make bench)
+#   lint      play's, ShellCheck and cppcheck (make lint)
 #
 #   setup.sh [TASK]           install what TASK (play by default) lacks
 #   setup.sh --list [TASK]    print TASK's packages, one per line, and stop
@@ -60,11 +61,13 @@ PLAY="cmake g++ make pkg-config libsdl-mixer1.2-dev libsdl2-2.0-0 x11-utils"
 PACKAGE="dpkg-dev"
 # Benchmarks, and callgrind's instructions per frame.
 BENCH="libbenchmark-dev valgrind"
+# Lint: the shell scripts and the C++ code.
+LINT="shellcheck cppcheck"
 # Tests: GoogleTest; the benchmarks, which must build; the real-window tests'
 # X server, key presses and screenshots; the package's checks (lintian, the
 # desktop entry, metainfo, manual page and icons). The test programs are
 # built against valgrind's header, so that check-deep can run them under it.
-TEST="$PACKAGE $BENCH libgtest-dev googletest xvfb xdotool x11-apps imagemagick \
+TEST="$PACKAGE $BENCH $LINT libgtest-dev googletest xvfb xdotool x11-apps imagemagick \
 lintian desktop-file-utils appstream man-db librsvg2-bin libxml2-utils"
 
 want() {
@@ -73,7 +76,8 @@ want() {
     test) extra=$TEST ;;
     package) extra=$PACKAGE ;;
     bench) extra=$BENCH ;;
-    *) echo "setup.sh: no task '$task' (play, test, package or bench)" >&2; exit 1 ;;
+    lint) extra=$LINT ;;
+    *) echo "setup.sh: no task '$task' (play, test, package, bench or lint)" >&2; exit 1 ;;
     esac
     PACKAGES="$PLAY $(sdl_dev_package) $extra $CROSS_PACKAGES"
     missing=""
@@ -85,7 +89,7 @@ want() {
 want
 if [ -n "$list" ]; then
     for p in $PACKAGES; do echo "$p"; done
-    echo "(the packages of $task; setup.sh --list test, package or bench lists another task's)" >&2
+    echo "(the packages of $task; setup.sh --list test, package, bench or lint lists another task's)" >&2
     exit 0
 fi
 [ -z "$missing" ] && exit 0

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by run_tests.sh and run_cross_tests.sh: runs of ctest in the current
 # directory, each noted in a summary. The caller sets JOBS.
 #
@@ -22,6 +23,7 @@ pass() {
         note "$pass_label: passed"
     else
         note "$pass_label: FAILED"
+        # shellcheck disable=SC2034  # read by the script that sources this one
         failed=1
     fi
 }

@@ -447,7 +447,7 @@ void drawMessage()
             i = 0;
         int glyph = glyphIndex(message[i]);
         if (glyph >= 0)
-            BlitGlyph(Surf_Display, glyph, x, 200);
+            BlitGlyph(Surf_Display, glyph, x, TITLE_SCROLLER_Y);
     }
     mx++;
     if (mx == GLYPH_SIZE) {

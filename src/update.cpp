@@ -25,12 +25,13 @@ Uint16 *pixels = nullptr;
 
 // The accessors stay inline in the header for the fill; taking their
 // addresses here makes this object define them as well, for code that links
-// against it with plain declarations.
+// against it with plain declarations. Nothing reads the members: holding the
+// addresses is their whole work.
 [[gnu::used]] static const struct {
-    void (*put)(int, int, Uint16);
-    Uint16 (*get)(int, int);
-    int (*isTrack)(int, int);
-    int (*check)(int, int, Uint16);
+    void (*put)(int, int, Uint16);       // cppcheck-suppress unusedStructMember
+    Uint16 (*get)(int, int);             // cppcheck-suppress unusedStructMember
+    int (*isTrack)(int, int);            // cppcheck-suppress unusedStructMember
+    int (*check)(int, int, Uint16);      // cppcheck-suppress unusedStructMember
 } accessorSymbols = {put_pixel16, get_pixel16, connected, colourCheck};
 
 // ============================================================================
@@ -638,7 +639,8 @@ void UpdateMenu()
         GameState = STATE_NEW_GAME;
         return;
     }
-    if (CFIRE && menu_index == 2) {
+    // The last item quits.
+    if (CFIRE && menu_index == NUM_LABELS - 1) {
         playBlip();
         GameState = STATE_QUIT;
         return;
@@ -652,7 +654,7 @@ void UpdateMenu()
             menu_index--;
             playBlip();
         }
-        menu_index = (menu_index + 3) % 3;
+        menu_index = (menu_index + NUM_LABELS) % NUM_LABELS;
         keydelay = SDL_GetTicks() + MENU_KEY_DELAY_MS;
     }
 

@@ -153,8 +153,8 @@ label_lefts() {
 # The selected item is the only label that trembles sideways from frame to
 # frame; prints its index after a few screenshots, or -1.
 selected_item() {
-    local name=$1 i s seen0="" seen1="" seen2="" lefts moving vals
-    for i in 1 2 3 4 5 6 7 8 9 10; do
+    local name=$1 s seen0="" seen1="" seen2="" lefts moving vals
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         shot "$name"
         lefts=$(label_lefts "$name")
         set -- $lefts
@@ -284,8 +284,7 @@ for try in $(seq 30); do
     fi
     if text_present level-start "LEVEL 1" 104 112; then
         caption=yes
-        set -- $(red_left_of level-start 320)
-        reds=$1
+        read -r reds _ <<<"$(red_left_of level-start 320)"
         [ "$reds" -ge 8 ] && break
     elif [ -n "$caption" ]; then
         break
@@ -306,9 +305,7 @@ for _ in $(seq 40); do
     sleep 0.05
 done
 [ -n "$found" ] || fail "the level did not come into play (no \"LIVES 3\")"
-set -- $(red_left_of play 320)
-before=$1
-left=$2
+read -r before left <<<"$(red_left_of play 320)"
 # The player's marker may hide a tiny rectangle; then every red pixel counts.
 echo "in play: $before red track pixels, the rectangle's left edge at x=$left"
 
@@ -319,10 +316,8 @@ drawn=0
 during=0
 for _ in $(seq 30); do
     shot drawing
-    set -- $(red_left_of drawing "$left")
-    drawn=$1
-    set -- $(red_left_of drawing 320)
-    during=$1
+    read -r drawn _ <<<"$(red_left_of drawing "$left")"
+    read -r during _ <<<"$(red_left_of drawing 320)"
     [ "$drawn" -ge 12 ] && [ "$during" -gt "$before" ] && break
 done
 timeout 5 xdotool keyup Left keyup Control_L || fail "xdotool could not release Ctrl+Left"
@@ -334,8 +329,7 @@ echo "drawing: $drawn red line pixels left of the rectangle, $during red pixels 
 rest=$drawn
 for _ in $(seq 30); do
     shot retreat
-    set -- $(red_left_of retreat "$left")
-    rest=$1
+    read -r rest _ <<<"$(red_left_of retreat "$left")"
     [ "$rest" -eq 0 ] && break
 done
 [ "$rest" -eq 0 ] || fail "releasing Ctrl did not take the line back ($rest red pixels left)"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that start the real game through a launcher and end it
 # with SIGTERM, as a desktop session would; the launcher passes it on.
 

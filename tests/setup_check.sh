@@ -42,7 +42,7 @@ done
 # what `setup.sh TASK` asks apt-get for is what `setup.sh --list TASK` says.
 # Tools only the tests, the package or the benchmarks use:
 TEST_TOOLS="libgtest-dev googletest libbenchmark-dev valgrind xvfb xdotool x11-apps imagemagick lintian
-desktop-file-utils appstream man-db librsvg2-bin libxml2-utils dpkg-dev"
+desktop-file-utils appstream man-db librsvg2-bin libxml2-utils dpkg-dev shellcheck cppcheck"
 AVAILABLE="libsdl1.2-dev libsdl1.2-compat-dev"
 installs() {   # TASK -> the packages apt-get was asked to install, sorted, one per line
     rm -f "$TMP/apt.log"
@@ -53,7 +53,7 @@ installs() {   # TASK -> the packages apt-get was asked to install, sorted, one 
 listed() {
     PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="$AVAILABLE" FAKE_INSTALLED="" sh "$SRC/scripts/setup.sh" --list "$@" 2>/dev/null | sort
 }
-for task in play test package bench; do
+for task in play test package bench lint; do
     installs "$task" >"$TMP/$task"
     [ -s "$TMP/$task" ] || fail "setup.sh $task installed nothing on a fresh machine"
     listed "$task" | diff - "$TMP/$task" >/dev/null || fail "setup.sh $task installs other packages than --list $task says"
@@ -70,17 +70,17 @@ for tool in $TEST_TOOLS; do
     grep -qx "$tool" "$TMP/play" && fail "make play would install $tool"
     grep -qx "$tool" "$TMP/test" || fail "the tests' set-up lacks $tool"
 done
-for task in test package bench; do
+for task in test package bench lint; do
     comm -23 "$TMP/play" "$TMP/$task" | grep -q . && fail "$task lacks some of play's packages"
 done
-for task in package bench; do
+for task in package bench lint; do
     comm -23 "$TMP/$task" "$TMP/test" | grep -q . && fail "test lacks some of $task's packages"
 done
-echo "play: no test tool; test: all of play's, package's and bench's"
+echo "play: no test tool; test: all of play's, package's, bench's and lint's"
 
 # The list says how to list another task's; a handheld's build adds its own.
 PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="$AVAILABLE" sh "$SRC/scripts/setup.sh" --list 2>&1 >/dev/null |
-    grep -q 'setup.sh --list test, package or bench' || fail "--list does not say how to list the other tasks' packages"
+    grep -q 'setup.sh --list test, package, bench or lint' || fail "--list does not say how to list the other tasks' packages"
 cross=$(PATH="$TMP/bin:$PATH" FAKE_AVAILABLE="$AVAILABLE" UNVEIL_CROSS=arm64 sh "$SRC/scripts/setup.sh" --list 2>/dev/null)
 for p in g++-aarch64-linux-gnu qemu-user cmake x11-utils; do
     grep -qx "$p" <<<"$cross" || fail "UNVEIL_CROSS=arm64 lacks $p"

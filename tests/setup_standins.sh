@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the set-up checks: stand-ins for apt and dpkg, as on a machine
 # where FAKE_AVAILABLE lists the packages on offer and FAKE_INSTALLED those
 # installed (blank-separated names). apt-get installs nothing: it writes each
@@ -29,7 +30,7 @@ EOF2
     printf '#!/bin/sh\necho "apt-get $*" >>"%s"\n' "$log" >"$bin/apt-get"
     cat >>"$bin/apt-get" <<'EOF2'
 [ "$1" = download ] || exit 0
-echo "E: Failed to fetch http://deb.debian.org/debian/pool/main/$3  Temporary failure resolving 'deb.debian.org'"
+echo "E: Failed to fetch http://mirror.example/debian/pool/main/$3  Temporary failure resolving 'mirror.example'"
 exit 100
 EOF2
     printf '#!/bin/sh\nexec "$@"\n' >"$bin/sudo"

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -28,16 +32,45 @@ protected:
     }
 };
 
+// The bits of a float or a double.
+template <typename T>
+auto bitsOf(T value)
+{
+    std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t> bits;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // The step the game is meant to take, written out independently of the
-// particle code: double throughout, narrowed to float at the end.
+// particle code: double throughout, narrowed to float at the end. The step
+// is stored before it is added, so that no compiler can fuse the product
+// and the sum into one multiply-add here, whatever the flags.
 float nextX(float x, int angle, double speed)
 {
-    return float(double(x) + speed * std::cos(double(angle) * 0.01745329252) * 10.0);
+    const volatile double step = speed * std::cos(double(angle) * 0.01745329252) * 10.0;
+    return float(double(x) + step);
 }
 
 float nextY(float y, int angle, double speed)
 {
-    return float(double(y) + speed * std::sin(double(angle) * -0.01745329252) * 10.0);
+    const volatile double step = speed * std::sin(double(angle) * -0.01745329252) * 10.0;
+    return float(double(y) + step);
+}
+
+// The same step as a fused multiply-add takes it, rounding once for
+// speed x direction x 10 + position: what GCC makes of the game's step on
+// aarch64 unless it is told not to contract.
+float fusedX(float x, int angle, double speed)
+{
+    const volatile double product = speed * std::cos(double(angle) * 0.01745329252);
+    return float(std::fma(product, 10.0, double(x)));
+}
+
+float fusedY(float y, int angle, double speed)
+{
+    const volatile double product = speed * std::sin(double(angle) * -0.01745329252);
+    return float(std::fma(product, 10.0, double(y)));
 }
 
 TEST_F(Particles, BurstDrawsAngleThenSpeedForEveryParticleEvenDroppedOnes)
@@ -133,6 +166,91 @@ TEST_F(Particles, MotionIsTheDoubleExpressionNarrowedToFloat)
             }
         }
     }
+}
+
+// Steps that end on the screen's edge: rounded apart, the step cancels the
+// position exactly (or to a hair), where one rounding of a fused
+// multiply-add leaves a sliver of a different size, on the screen or off it.
+TEST_F(Particles, StepsRoundApartWhereAFusedMultiplyAddWouldNot)
+{
+    struct Case {
+        float x, y;
+        int angle;
+        double speed;
+    } cases[] = {
+        {1, 120, 180, 0.1},     // lands on column 0.0 and stays; fused, just left of it
+        {19, 120, 180, 1.9},
+        {120, 1, 90, 0.1},      // lands on row 0.0 and stays; fused, just above it
+        {120, 19, 90, 1.9},
+        {3, 120, 240, 0.6},     // a hair right of column 0, another hair fused
+        {120, 5, 150, 1.0},     // a hair below row 0
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " angle " << c.angle << " speed " << c.speed);
+        const float x = nextX(c.x, c.angle, c.speed), y = nextY(c.y, c.angle, c.speed);
+        ASSERT_TRUE(x != fusedX(c.x, c.angle, c.speed) || y != fusedY(c.y, c.angle, c.speed))
+            << "the case needs a step that a fused multiply-add rounds otherwise";
+        active_particles = 0;
+        place(c.x, c.y, c.angle, c.speed, 200, 200, 200);
+        UpdateParticles();
+        ASSERT_EQ(active_particles, 1) << "retired; it stands on the screen at " << x << "," << y;
+        EXPECT_EQ(particles[0].x, x);
+        EXPECT_EQ(particles[0].y, y);
+    }
+}
+
+// FNV-1a over every field of every live particle.
+std::uint64_t poolDigest(std::uint64_t h)
+{
+    for (int i = 0; i < active_particles; i++) {
+        const Particle &p = particles[i];
+        const std::uint32_t words[] = {
+            bitsOf(p.x), bitsOf(p.y), std::uint32_t(p.angle), std::uint32_t(bitsOf(p.speed)),
+            std::uint32_t(bitsOf(p.speed) >> 32), std::uint32_t(p.r << 16 | p.g << 8 | p.b)};
+        for (std::uint32_t w : words)
+            for (int k = 0; k < 4; k++) {
+                h ^= (w >> (8 * k)) & 0xFF;
+                h *= 1099511628211ull;
+            }
+    }
+    return h;
+}
+
+// A fixed run of bursts as play makes them, red and white, slow and fast,
+// on the screen's edges too: three bursts of 100 every frame while the pool
+// has room, for 2000 frames, then the pool left to die out. The digest of the
+// whole pool after every frame is the one stored from x86-64, on every CPU
+// the game is built for: a build that rounds a step otherwise, or draws its
+// directions otherwise, ends with another pool.
+TEST_F(Particles, AFixedRunOfBurstsLeavesTheSamePoolsOnEveryCpu)
+{
+    std::uint32_t seed = 20240611u;
+    auto draw = [&seed] {   // the run's own random numbers, the same everywhere
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 9);
+    };
+    std::uint64_t digest = 1469598103934665603ull;
+    long updates = 0;
+    int most = 0;
+    for (int frame = 0; frame < 2200; frame++) {
+        for (int burst = 0; burst < 3 && frame < 2000 && active_particles <= MAX_PARTICLES - 100; burst++) {
+            for (int i = 0; i < 200; i++)
+                harness::feedRand({draw()});
+            const int edge = (frame + burst) % 4;   // 0: anywhere; 1: the left column; 2: the top row; 3: the corner
+            const int x = edge == 1 || edge == 3 ? 1 + frame % 20 : draw() % SCREEN_W;
+            const int y = edge == 2 || edge == 3 ? 1 + frame % 20 : draw() % SCREEN_H;
+            const bool released = (frame + burst) % 2 == 0;
+            CreateParticleExplosion(x, y, 200, released ? 50 : 200, released ? 50 : 200, released ? 1 : 2, 100);
+        }
+        updates += active_particles;
+        UpdateParticles();
+        most = std::max(most, active_particles);
+        digest = poolDigest(digest);
+    }
+    std::printf("particles: pool digest 0x%016llxull after %ld updates, at most %d particles\n",
+                static_cast<unsigned long long>(digest), updates, most);
+    EXPECT_EQ(active_particles, 0);
+    EXPECT_EQ(digest, 0xe70f7321986ed38cull);
 }
 
 TEST_F(Particles, ChannelsFadeByOneAndBlackRetiresInThatUpdate)

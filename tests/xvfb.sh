@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the real-window tests: starts a private Xvfb and points DISPLAY
 # at it, and starts the game in it; end_window_test, the caller's EXIT trap,
 # ends them. The caller defines fail() and TMP, and sets XPID, GPID and WATCH
