@@ -170,8 +170,8 @@ void lanes(const Band &b, const char *beat, std::string &kicks, std::string &kit
     for (const char *c = beat; *c; ++c) {
         if (*c == ' ' || *c == '|')
             continue;
-        const bool kick = *c == 'k' || std::isupper(uint8_t(*c));
-        kicks += kick ? 'k' : '.';
+        const bool kicked = *c == 'k' || std::isupper(uint8_t(*c));
+        kicks += kicked ? 'k' : '.';
         kit += *c == 'k' ? b.underKick : char(std::tolower(uint8_t(*c)));
     }
     if (kicks.empty() || PATTERN_ROWS % kicks.size() != 0)
@@ -204,11 +204,11 @@ void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo
         s.order.push_back(i);
     songStart(s.patterns[0], tempo, pan, tempoCh, speed, speedCh);
     std::vector<int> drumIns;
-    const Hit *kick = nullptr;
+    const Hit *kickHit = nullptr;
     for (const Hit &h : b.kit) {
         drumIns.push_back(h.ins.n);
         if (h.key == 'k')
-            kick = &h;
+            kickHit = &h;
     }
     const int bassCh = b.bass.ch;
     // With a section at a speed of its own, every pattern after the first
@@ -234,16 +234,17 @@ void arrange(Song &s, const Band &b, const std::vector<Section> &secs, int tempo
                     transpose(b, p, c, x.shift);
             transpose(b, bassOnly, bassCh, x.shift);
         }
-        std::string kicks, kitSteps;
+        std::string kicks;
         if (*x.beat) {
+            std::string kitSteps;
             lanes(b, x.beat, kicks, kitSteps);
             drums(p, b.drumCh, b.kit, kitSteps.c_str());
         } else {
             kicks = ".";
         }
-        if (!kick)
+        if (!kickHit)
             fail("a band without a kick in " + s.title);
-        kickOnBass(p, bassOnly, bassCh, kicks, *kick);
+        kickOnBass(p, bassOnly, bassCh, kicks, *kickHit);
         if (i > 0 && slowed)
             rowSpeed(p, x.speed ? x.speed : speed, b.drumCh);
         // A channel the section leaves out is hushed at once: a looped
