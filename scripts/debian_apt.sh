@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the scripts that unpack Debian packages of another CPU or
 # release into a directory of the build: apt with a configuration of its own
 # (its own lists, cache, status and CPU), so that the system's apt and dpkg
@@ -76,7 +77,7 @@ EOF
         [ "$(cat "$apt_dir/updated")" != "$sum" ]; then
         apt-get update -q >"$apt_dir/update.log" 2>&1 || {
             cat "$apt_dir/update.log" >&2
-            echo "cannot read the $1 package lists of ${2:-the system's release} (network?)" >&2
+            echo "cannot read the $1 package lists of ${2:-the release here} (network?)" >&2
             return 1
         }
         echo "$sum" >"$apt_dir/updated"
