@@ -49,6 +49,7 @@ lock="$GAMEDIR/.running"
 mapper=""
 game_pid=""
 finish() {
+    say "ended with status $1"
     if [ -n "$mapper" ]; then
         kill "$mapper" 2>/dev/null
         wait "$mapper" 2>/dev/null
@@ -104,7 +105,6 @@ on_signal() {
     done
     local status=0
     [ -n "$game_pid" ] && { wait "$game_pid" 2>/dev/null; status=$?; }
-    say "ended with status $status"
     finish "$status"
 }
 trap 'on_signal TERM' TERM
@@ -182,20 +182,20 @@ if [ "$status" = 1 ] && grep -qx 'Unable to open audio!' <<<"$output"; then
     say "no sound device could be opened: starting again without sound"
     run_game dummy
 fi
-case $status in
-0) ;;
-255)
+# sdl12-compat says it when it cannot find SDL2, and gives up.
+if grep -q 'Failed loading SDL2 library' <<<"$output"; then
+    say "this firmware has no SDL2 (libSDL2-2.0.so.0), which the game draws through"
+elif too_old=$(grep -o 'SDL2 [0-9.]* library is too old' <<<"$output"); then
+    say "this firmware's $too_old: the game needs SDL2 2.0.7 or newer"
+elif [ "$status" = 255 ]; then
     # The game says nothing of why; SDL tells its helper.
     check=$(limited 10 "./libs.$DEVICE_ARCH/sdlcheck" | tail -n 1)
-    if grep -q 'Failed loading SDL2' <<<"$check"; then
-        say "this firmware has no SDL2 (libSDL2-2.0.so.0), which the game draws through"
-    elif [[ $check == "SDL opens the screen"* ]]; then
+    if [[ $check == "SDL opens the screen"* ]]; then
         say "a picture in gfx/ is missing or broken (status 255; $check)"
     else
         say "the screen could not be opened (status 255): ${check:-sdlcheck said nothing}"
     fi
-    ;;
-*) say "the game could not start or failed (status $status): $(tail -n 1 <<<"$output")" ;;
-esac
-say "ended with status $status"
+elif [ "$status" != 0 ]; then
+    say "the game could not start or failed (status $status): $(tail -n 1 <<<"$output")"
+fi
 finish "$status"
