@@ -17,7 +17,7 @@
 # configuration of its own under PORT_BUILD/apt; each step is done once and
 # kept.
 #
-#   build_port.sh CPU PORT_BUILD HOST_BUILD     CPU: arm64 or amd64 (or armhf)
+#   build_port.sh CPU PORT_BUILD HOST_BUILD     CPU: arm64 or amd64
 set -e
 
 CPU=${1:?CPU: arm64 or amd64}

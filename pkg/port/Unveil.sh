@@ -46,6 +46,7 @@ say() {
 }
 
 lock="$GAMEDIR/.running"
+locked=""
 mapper=""
 game_pid=""
 finish() {
@@ -54,7 +55,7 @@ finish() {
         kill "$mapper" 2>/dev/null
         wait "$mapper" 2>/dev/null
     fi
-    rm -rf "$lock"
+    [ -n "$locked" ] && rm -rf "$lock"
     declare -F pm_finish >/dev/null && pm_finish
     exit "$1"
 }
@@ -73,6 +74,7 @@ if ! mkdir "$lock" 2>/dev/null; then
     rm -rf "$lock"
     mkdir "$lock" || { say "cannot make $lock"; exit 1; }
 fi
+locked=1
 echo $$ >"$lock/pid"
 
 # The log is a new file of our own, renamed into place: a link or a FIFO
@@ -153,7 +155,7 @@ run_game() {
     (
         [ -n "$1" ] && export SDL_AUDIODRIVER="$1"
         exec "./$game"
-    ) <&0 >&3 2>&3 &
+    ) >&3 2>&3 &
     game_pid=$!
     wait "$game_pid"
     status=$?
@@ -176,7 +178,7 @@ limited() {
     wait "$pid"
 }
 
-say "starting $game"
+say "starting $game${SDL12COMPAT_WINDOW_SCALING:+, window scale $SDL12COMPAT_WINDOW_SCALING}"
 run_game ""
 if [ "$status" = 1 ] && grep -qx 'Unable to open audio!' <<<"$output"; then
     say "no sound device could be opened: starting again without sound"
