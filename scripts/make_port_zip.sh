@@ -36,7 +36,8 @@ sed "s/@PORT_GLIBC_FLOOR@/$PORT_GLIBC_FLOOR/" "$SOURCE/pkg/port/Unveil.sh" >"$TR
 chmod 755 "$TREE/Unveil.sh"
 sed -e "s/@PORT_GLIBC_FLOOR@/$PORT_GLIBC_FLOOR/" -e "s/\"@PORT_ARCH@\"/\"$arch_list\"/" \
     "$SOURCE/pkg/port/port.json" >"$GAME/port.json"
-cp "$SOURCE/pkg/port/unveil.gptk" "$SOURCE/pkg/port/README.md" "$SOURCE/pkg/port/gameinfo.xml" "$GAME/"
+sed "s/@PORT_GLIBC_FLOOR@/$PORT_GLIBC_FLOOR/g" "$SOURCE/pkg/port/README.md" >"$GAME/README.md"
+cp "$SOURCE/pkg/port/unveil.gptk" "$SOURCE/pkg/port/gameinfo.xml" "$GAME/"
 # Sharp pixels, as the game shows them on a 640 x 480 panel.
 for picture in screenshot cover; do
     convert "$SOURCE/docs/title.png" -filter point -resize 200% -define png:exclude-chunk=date,time \

@@ -11,7 +11,8 @@
 # With UNVEIL_CROSS=arm64 or armhf (make cross) it also wants that CPU's C++
 # cross compiler and qemu-user to run its programs; with UNVEIL_CROSS=port
 # (make port), the compilers of the port's CPUs (scripts/port_facts.sh),
-# qemu-user, dpkg-dev for Debian's sources, zip and ImageMagick.
+# qemu-user, dpkg-dev for Debian's sources, zip and ImageMagick, and python3
+# for the port's tests' reading of its JSON and XML.
 set -e
 PORT_FACTS="$(dirname "$0")/port_facts.sh"
 # shellcheck source=/dev/null
@@ -56,7 +57,7 @@ case "${UNVEIL_CROSS:-}" in
 "") CROSS_PACKAGES="" ;;
 arm64 | armhf) CROSS_PACKAGES="$(compiler "$UNVEIL_CROSS") qemu-user" ;;
 port)
-    CROSS_PACKAGES="qemu-user dpkg-dev zip unzip imagemagick"
+    CROSS_PACKAGES="qemu-user dpkg-dev zip unzip imagemagick python3"
     for cpu in $PORT_ZIP_CPUS; do
         CROSS_PACKAGES="$CROSS_PACKAGES $(compiler "$cpu")"
     done

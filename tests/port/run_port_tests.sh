@@ -417,6 +417,8 @@ pm_message_end"
 unzip -Z1 "$ZIP" >"$WORK/zip.list"
 expect "the zip holds Unveil.sh and unveil/ alone, the items of port.json" \
     diff <(sed 's|/.*||' "$WORK/zip.list" | sort -u) <(printf 'Unveil.sh\nunveil\n')
+expect "every fact is filled in: no @PORT_...@ is left in the zip's texts" \
+    test -z "$(grep -rl '@PORT_[A-Z_]*@' "$PORT/zip" --include='*.sh' --include='*.json' --include='*.md' --include='*.xml')"
 json="$PORT/zip/unveil/port.json"
 devices=$(for cpu in $PORT_ZIP_CPUS; do cpu_fact "$cpu" device; done)
 expect "port.json is JSON of version 4" python3 -c "import json,sys; assert json.load(open(sys.argv[1]))['version'] == 4" "$json"
