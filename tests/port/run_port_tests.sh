@@ -457,6 +457,54 @@ sub="$PORT/submission/unveil"
 for f in Unveil.sh port.json README.md screenshot.png gameinfo.xml unveil/cover.png unveil/game.aarch64; do
     expect "the catalogue's folder holds $f" test -e "$sub/$f"
 done
+# The tunes as a player hears them: the title's music through the port's
+# SDL_mixer and libmikmod, and through the desktop's (Debian's SDL_mixer,
+# which plays MOD through Debian's libmikmod), both over the port's
+# sdl12-compat into SDL2's disk driver, as fast as it can write: from the
+# tune's start on, every byte must agree.
+render_tune() {   # render_tune RAW DIR PROGRAM [NAME=VALUE...]: 4 MB of its sound
+    local raw=$1 dir=$2 program=$3 pid tries=0
+    shift 3
+    rm -f "$raw"
+    (cd "$dir" && exec env "$@" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 \
+        SDL_DISKAUDIOFILE="$raw" "$program" >/dev/null 2>&1) &
+    pid=$!
+    while [ "$(stat -c %s "$raw" 2>/dev/null || echo 0)" -lt 4000000 ] && alive "$pid" && [ $tries -lt 600 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid"
+}
+cmake --build "$PORT/host" --target game >"$WORK/host-game.log" 2>&1 || { cat "$WORK/host-game.log"; exit 1; }
+mkdir -p "$WORK/tune/compat" && (cd "$WORK/tune" && unzip -q "$ZIP")
+cp "$WORK/tune/unveil/libs.x86_64/libSDL-1.2.so.0" "$WORK/tune/compat/"
+render_tune "$WORK/tune/port.raw" "$WORK/tune/unveil" ./game.x86_64
+render_tune "$WORK/tune/desktop.raw" "$PORT/host" ./game LD_LIBRARY_PATH="$WORK/tune/compat"
+out=$(python3 - "$WORK/tune/desktop.raw" "$WORK/tune/port.raw" 2>&1 <<'PY'
+import array, sys
+desktop, port = (open(f, 'rb').read() for f in sys.argv[1:3])
+# The device opens before the tune starts, and writes silence as fast as it
+# can till then: align the two on the tune's first loud stretch (its first
+# bars, which come before any repeat of them).
+samples = array.array('h', desktop[:len(desktop) // 2 * 2])
+loud = next((i for i, x in enumerate(samples) if abs(x) > 1000), None)
+if loud is None:
+    sys.exit(f"the desktop's {len(desktop)} bytes hold no tune")
+start = loud * 2 // 4 * 4
+at = port.find(desktop[start:start + 65536])
+if at < 0:
+    sys.exit(f"the desktop's tune from byte {start} is nowhere in the port's {len(port)} bytes")
+# The last buffer may be cut short where the program was ended.
+a, b = desktop[start:], port[at:]
+n = min(len(a), len(b)) - 65536
+same = next((k for k in range(n) if a[k] != b[k]), n)
+print(f"{same} of {n} bytes from the tune's start agree")
+sys.exit(same != n or n < 1000000)
+PY
+)
+verdict "the port's SDL_mixer and libmikmod play the title tune byte for byte as the desktop's" $? "$out"
+
 # The buttons: D-pad and left stick are the arrows; A, B and Start the action
 # key (left Ctrl); Back Escape.
 want_map="a leftctrl
