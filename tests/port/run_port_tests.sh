@@ -87,6 +87,23 @@ for cpu in $PORT_ZIP_CPUS; do
         exit 1
 done
 
+# The maths functions glibc 2.29 versioned anew stay at their first
+# versions in whatever is built as the port is (cmake/glibc_floor.h): none
+# of the port's files calls them today, so a program of its own does.
+printf '#include <math.h>\nint main(int c, char **v) { (void)v; return (int)(exp(c) + exp2(c) + log(c) + log2(c) + pow(c, 0.5)); }\n' \
+    >"$WORK/maths.c"
+for cpu in $PORT_ZIP_CPUS; do
+    triplet=$(cpu_fact "$cpu" triplet)
+    sysroot="$PORT/$cpu/sysroot"
+    # shellcheck disable=SC2046 # the flags are words
+    "$triplet-gcc" $(sh "$SOURCE/scripts/sysroot_libc_flags.sh" "$triplet" "$sysroot" c) \
+        $(sh "$SOURCE/scripts/sysroot_libc_flags.sh" "$triplet" "$sysroot" link) -O2 -o "$WORK/maths.$cpu" "$WORK/maths.c" -lm
+    newest=$(readelf -V -W "$WORK/maths.$cpu" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n1)
+    verdict "$cpu: exp, exp2, log, log2 and pow need glibc $PORT_GLIBC_FLOOR at most" \
+        "$([ "$(printf '%s\n%s\n' "$newest" "$PORT_GLIBC_FLOOR" | sort -V | tail -n1)" = "$PORT_GLIBC_FLOOR" ]; echo $?)" \
+        "glibc $newest"
+done
+
 snapshot() {   # the files under each directory but those given with -x
     local skip=()
     while [ "${1:-}" = -x ]; do
