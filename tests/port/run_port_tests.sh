@@ -591,6 +591,11 @@ for size in 640x480 720x720; do
         run_case "panel-$size-$(cpu_fact "$cpu" device)" "$cpu" "$PORT_NEW_SUITE" x11="$size"
     done
 done
+# Two more panels, for x86_64: a whole scale with bars at the sides, and a
+# scale of 1.33.
+for size in 1280x720 480x320; do
+    run_case "panel-$size-x86_64" amd64 "$PORT_NEW_SUITE" x11="$size"
+done
 # The check tells a smoothed picture from a sharp one.
 run_case "panel-640x480-linear" amd64 "$PORT_NEW_SUITE" x11=640x480 environ=SDL12COMPAT_SCALE_METHOD=linear sharp=0
 echo "The screenshots: $SHOTS"
