@@ -563,7 +563,8 @@ done
 rm -rf "$WORK/elves" && mkdir -p "$WORK/elves" && (cd "$WORK/elves" && unzip -q "$ZIP")
 cp /bin/ls "$WORK/elves/unveil/libs.x86_64/"
 out=$(bash "$HERE/check_elves.sh" "$WORK/elves/unveil" x86_64 "$PORT/roots/$PORT_NEW_SUITE-amd64")
-verdict "the check refuses a program that needs this host's newer glibc" $((! $?)) "$(grep FAILED <<<"$out")"
+verdict "the check refuses a program that needs this host's newer glibc" $((! $?)) \
+    "$(grep FAILED <<<"$out" | sed 's/^ *FAILED/refused/')"
 
 echo "== hostile conditions, x86_64 on Debian's $PORT_OLD_SUITE"
 hostile() { run_case "hostile-$1" amd64 "$PORT_OLD_SUITE" "${@:2}"; }
