@@ -425,7 +425,7 @@ pm_message_end"
         echo "--- $name: the framework's calls"
         cut -c1-200 "$record/calls"
     fi
-    [ -f "$bmp" ] && [ "$name" = "$device-bookworm-framework" ] &&
+    [ -f "$bmp" ] && [ "$name" = "$device-$PORT_NEW_SUITE-framework" ] &&
         convert "$bmp" "$SHOTS/title-$device.png" && echo "   the title as the game drew it: $SHOTS/title-$device.png"
 }
 
