@@ -144,20 +144,23 @@ cross:
 test-cross: cross
 	@sh scripts/run_cross_tests.sh $(CROSS_BUILD) $(ARCH) $(JOBS)
 
-# The handheld port, $(PORT_BUILD)/unveil.zip: the game for aarch64 and armhf
-# with the libraries a firmware lacks, all built against Debian 11's glibc
-# (2.31), the launch script, key map and catalogue entry. The data come from
-# the host's generator, built in $(BUILD).
+# The handheld port, $(PORT_BUILD)/unveil.zip, and the catalogue's folder
+# beside it: the game for each CPU of scripts/port_facts.sh with the
+# libraries a firmware lacks, all built against Debian 11's glibc, the
+# launch script, key map and catalogue entry. The data come from the host's
+# generator, built in a directory of the port's own ($(PORT_BUILD)/host).
 PORT_BUILD ?= build-port
+PORT_CPUS = $(shell sed -n 's/^PORT_ZIP_CPUS="\(.*\)"$$/\1/p' scripts/port_facts.sh)
 port:
 	@UNVEIL_CROSS=port sh scripts/setup.sh
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX))
-	@$(CMAKE) --build $(BUILD) -j$(JOBS) --target game_data
-	@JOBS=$(JOBS) sh scripts/build_port.sh arm64 $(PORT_BUILD) $(BUILD)
-	@JOBS=$(JOBS) sh scripts/build_port.sh armhf $(PORT_BUILD) $(BUILD)
-	@sh scripts/make_port_zip.sh $(PORT_BUILD) $(BUILD)
+	$(call configure,$(PORT_BUILD)/host,-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DUNVEIL_TESTS=OFF -DUNVEIL_BENCH=OFF)
+	@$(CMAKE) --build $(PORT_BUILD)/host -j$(JOBS) --target game_data
+	@for cpu in $(PORT_CPUS); do JOBS=$(JOBS) sh scripts/build_port.sh $$cpu $(PORT_BUILD) $(PORT_BUILD)/host || exit 1; done
+	@sh scripts/make_port_zip.sh $(PORT_BUILD) $(PORT_BUILD)/host
 
-# The port under qemu-user on stand-ins for old and current firmwares.
+# The port on stand-ins for old and current firmwares: aarch64 under
+# qemu-user, x86_64 natively in roots of its own, and on X servers of a
+# handheld's panel sizes.
 test-port: setup-test port
 	@bash tests/port/run_port_tests.sh $(PORT_BUILD) $(CURDIR)
 

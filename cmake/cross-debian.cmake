@@ -1,7 +1,8 @@
-# What both ARM toolchain files share: Debian's cross compiler for
-# UNVEIL_TRIPLET, a sysroot of that CPU's Debian packages (UNVEIL_SYSROOT,
-# unpacked by scripts/fetch_cross_sysroot.sh) and qemu-user to run the
-# programs the build and the tests start.
+# What the toolchain files share: Debian's compiler for UNVEIL_TRIPLET, a
+# sysroot of that CPU's Debian packages (UNVEIL_SYSROOT, unpacked by
+# scripts/fetch_cross_sysroot.sh or scripts/build_port.sh) and, for another
+# CPU than the host's, qemu-user (UNVEIL_QEMU) to run the programs the build
+# and the tests start.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${UNVEIL_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${UNVEIL_TRIPLET}-g++)
@@ -46,5 +47,7 @@ if(UNVEIL_SYSROOT_LIBC)
     string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " ${_libc_link}")
 endif()
 
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../scripts/qemu_run.sh ${UNVEIL_QEMU} ${UNVEIL_SYSROOT})
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${CMAKE_CURRENT_LIST_DIR}/../scripts/qemu_run.sh ${UNVEIL_QEMU} ${UNVEIL_SYSROOT})
+endif()

@@ -2,6 +2,6 @@
 # armhf) with Debian's cross compiler; `make cross ARCH=armhf` sets
 # UNVEIL_SYSROOT and fills it.
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(UNVEIL_TRIPLET arm-linux-gnueabihf)
-set(UNVEIL_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/cpu_facts.cmake)
+unveil_cpu(armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-debian.cmake)

@@ -7,7 +7,8 @@
 #   apt_for ARCH SUITE APT_DIR [deb-src]   set APT_CONFIG for ARCH's packages of
 #                                          SUITE ("" for the system's release),
 #                                          and read the lists once
-#   unpack_debs ROOT DEB...                unpack into ROOT as a merged /usr
+#   unpack_debs ROOT DEB...                unpack into ROOT as a merged /usr,
+#                                          its links relative
 
 # The system's sources, so the same mirrors; entries limited to other CPUs
 # drop out by themselves. Another release (SUITE) comes from the system's
@@ -101,11 +102,13 @@ unpack_debs() {
         fi
         ln -sfn "usr/$d" "$root/$d"
     done
-    # Absolute links would lead out of the root, to the host's files.
+    # Absolute links would lead out of the root, to the host's files: each
+    # becomes relative, right both from outside and inside the root (chroot).
+    root_real=$(realpath "$root")
     find "$root" -type l | while read -r link; do
         target=$(readlink "$link")
         case $target in
-        /*) ln -sfn "$root$target" "$link" ;;
+        /*) ln -sfn "$(realpath -m --relative-to="$(realpath "$(dirname "$link")")" "$root_real$target")" "$link" ;;
         esac
     done
 }

@@ -10,14 +10,16 @@
 set -e
 
 ARCH=${1:?architecture: arm64 or armhf}
+HERE=$(cd "$(dirname "$0")" && pwd)
+PORT_FACTS="$HERE/port_facts.sh"
+# shellcheck source=/dev/null
+. "$PORT_FACTS"
 case $ARCH in
-arm64) TRIPLET=aarch64-linux-gnu MACHINE=AArch64 ;;
-armhf) TRIPLET=arm-linux-gnueabihf MACHINE=ARM ;;
+arm64 | armhf) MACHINE=$(cpu_fact "$ARCH" machine) ;;
 *) echo "no cross build for $ARCH (arm64 or armhf)" >&2; exit 1 ;;
 esac
 mkdir -p "${2:?build directory}"
 BUILD=$(cd "$2" && pwd)
-HERE=$(cd "$(dirname "$0")" && pwd)
 SYSROOT="$BUILD/sysroot"
 COMPAT="$BUILD/sdl12-compat"
 if [ -e "$SYSROOT/.complete" ] && [ -e "$COMPAT/libSDL-1.2.so.0" ]; then
@@ -54,6 +56,6 @@ sh "$HERE/fetch_sdl12_compat.sh" "$BUILD" >/dev/null || fail "cannot fetch the $
 [ -f "$COMPAT/libSDL-1.2.so.0" ] && grep -qx "libsdl1\.2-compat_.*_$ARCH\.deb" "$COMPAT/PACKAGE" ||
     fail "$COMPAT holds no libSDL-1.2.so.0 from the $ARCH libsdl1.2-compat ($(cat "$COMPAT/PACKAGE" 2>/dev/null))"
 readelf -h "$COMPAT/libSDL-1.2.so.0" | grep -Eq "^ *Machine: *$MACHINE\$" ||
-    fail "$COMPAT/libSDL-1.2.so.0 is not for $TRIPLET"
+    fail "$COMPAT/libSDL-1.2.so.0 is not for $ARCH"
 ls "$APTDIR"/archives/*.deb "$APTDIR"/dev/*.deb | sed 's|.*/||' >"$SYSROOT/.complete"
 echo "$(wc -l <"$SYSROOT/.complete") packages unpacked"

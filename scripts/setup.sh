@@ -11,9 +11,13 @@
 #
 # With UNVEIL_CROSS=arm64 or armhf (make cross) it also wants that CPU's C++
 # cross compiler and qemu-user to run its programs; with UNVEIL_CROSS=port
-# (make port), both compilers, qemu-user, today's config.sub for SDL's own
-# build, and zip.
+# (make port), the compilers of the port's CPUs (scripts/port_facts.sh),
+# qemu-user, dpkg-dev for Debian's sources, zip and ImageMagick, and python3
+# for the port's tests' reading of its JSON and XML.
 set -e
+PORT_FACTS="$(dirname "$0")/port_facts.sh"
+# shellcheck source=/dev/null
+. "$PORT_FACTS"
 
 list=""
 if [ "${1:-}" = --list ]; then
@@ -45,11 +49,20 @@ sdl_dev_package() {
     fi
 }
 
+# compiler CPU: the C++ compiler for a CPU; the host's own g++ (in PLAY)
+# serves the host's CPU.
+compiler() {
+    [ "$1" = "$(dpkg --print-architecture)" ] || echo "g++-$(cpu_fact "$1" triplet)"
+}
 case "${UNVEIL_CROSS:-}" in
 "") CROSS_PACKAGES="" ;;
-arm64) CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user" ;;
-armhf) CROSS_PACKAGES="g++-arm-linux-gnueabihf qemu-user" ;;
-port) CROSS_PACKAGES="g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user autotools-dev zip unzip" ;;
+arm64 | armhf) CROSS_PACKAGES="$(compiler "$UNVEIL_CROSS") qemu-user" ;;
+port)
+    CROSS_PACKAGES="qemu-user dpkg-dev zip unzip imagemagick python3"
+    for cpu in $PORT_ZIP_CPUS; do
+        CROSS_PACKAGES="$CROSS_PACKAGES $(compiler "$cpu")"
+    done
+    ;;
 *) echo "UNVEIL_CROSS=$UNVEIL_CROSS: no such CPU here (arm64, armhf or port)" >&2; exit 1 ;;
 esac
 

@@ -1,28 +1,32 @@
 #!/bin/bash
 # Checks every program and library of one CPU in the unpacked port against a
 # firmware root, as the loader would on that firmware: each library it needs
-# is in the port (where the launch script's LD_LIBRARY_PATH leads) or in the
-# root, each symbol version it needs is one that library defines, and no
-# glibc version it needs is newer than the port's floor: 2.31, and 2.34 for
-# sdl12-compat, which the launch script takes only from 2.34 on. Prints one
-# line for each file, and fails when any is wanting.
+# is one the port carries (in libs.<cpu>/, where the run paths lead) or one
+# the firmware is counted on for (scripts/port_facts.sh), and is there; each
+# symbol version it needs is one that library defines; and no glibc version
+# it needs is newer than the port's floor. sdl12-compat also needs the SDL2
+# it loads itself. Prints one line for each file, with the newest glibc
+# version it needs, and fails when any is wanting.
 #
-#   check_elves.sh GAME_DIR DEVICE_ARCH ROOT SDL     SDL: sdl-classic or sdl12-compat
+#   check_elves.sh GAME_DIR DEVICE_ARCH ROOT
 set -u
 GAME=${1:?the unveil folder of the port}
-DEVICE=${2:?aarch64 or armhf}
+DEVICE=${2:?aarch64 or x86_64}
 ROOT=${3:?firmware root}
-SDL=${4:?sdl-classic or sdl12-compat}
-case $DEVICE in
-aarch64) TRIPLET=aarch64-linux-gnu ;;
-armhf) TRIPLET=arm-linux-gnueabihf ;;
-*) echo "no such CPU: $DEVICE" >&2; exit 2 ;;
-esac
+PORT_FACTS="$(cd "$(dirname "$0")/../../scripts" && pwd)/port_facts.sh"
+# shellcheck source=/dev/null
+. "$PORT_FACTS"
+TRIPLET=$(cpu_fact "$DEVICE" triplet) || exit 2
 LIBS="$GAME/libs.$DEVICE"
-SEARCH=("$LIBS/$SDL" "$LIBS" "$ROOT/usr/lib/$TRIPLET" "$ROOT/usr/lib" "$ROOT/lib/$TRIPLET" "$ROOT/lib")
+ROOT_DIRS=("$ROOT/usr/lib/$TRIPLET" "$ROOT/usr/lib" "$ROOT/lib/$TRIPLET" "$ROOT/lib")
 
+# find_lib NAME: where the loader would take it from, the port or the root.
 find_lib() {
-    for dir in "${SEARCH[@]}"; do
+    if [[ " $PORT_LIBS " == *" $1 "* ]]; then
+        [ -e "$LIBS/$1" ] && echo "$LIBS/$1"
+        return
+    fi
+    for dir in "${ROOT_DIRS[@]}"; do
         if [ -e "$dir/$1" ]; then
             echo "$dir/$1"
             return 0
@@ -47,23 +51,27 @@ defined_versions() {
         indef && /Index:/ { for (i = 1; i <= NF; i++) if ($i == "Name:") print $(i + 1) }'
 }
 
-# 1 when version A (2.31) is newer than version B.
+# newer A B: whether version A (2.31) is newer than version B.
 newer() {
     [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n1)" = "$1" ] && [ "$1" != "$2" ]
 }
 
 failed=0
-files=("$GAME/game.$DEVICE" "$LIBS/libc-version" "$LIBS"/*.so.* "$LIBS/$SDL/libSDL-1.2.so.0")
-for elf in "${files[@]}"; do
+elves=0
+for elf in "$GAME/game.$DEVICE" "$LIBS"/*; do
+    [ "$(head -c 4 "$elf" | od -An -c | tr -d ' ')" = 177ELF ] || continue
+    elves=$((elves + 1))
     name=${elf#"$GAME/"}
     problems=""
-    floor=2.31
-    [ "$SDL" = sdl12-compat ] && [ "$elf" = "$LIBS/$SDL/libSDL-1.2.so.0" ] && floor=2.34
     needed=$(readelf -d -W "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     # sdl12-compat loads the firmware's SDL2 itself (dlopen).
-    [ "$floor" = 2.34 ] && needed="$needed libSDL2-2.0.so.0"
+    [ "${elf##*/}" = libSDL-1.2.so.0 ] && needed="$needed libSDL2-2.0.so.0"
     for lib in $needed; do
-        find_lib "$lib" >/dev/null || problems="$problems; $lib is in neither the port nor the root"
+        if [[ " $PORT_LIBS $PORT_FIRMWARE_LIBS " != *" $lib "* ]]; then
+            problems="$problems; $lib is neither carried nor one a firmware has"
+        elif ! find_lib "$lib" >/dev/null; then
+            problems="$problems; $lib is in neither the port nor the root"
+        fi
     done
     newest=""
     while read -r file version; do
@@ -71,8 +79,8 @@ for elf in "${files[@]}"; do
         case $version in
         GLIBC_[0-9]*)
             v=${version#GLIBC_}
-            newer "$v" "$floor" && problems="$problems; $version from $file is newer than glibc $floor"
-            [ -z "$newest" ] || newer "$v" "$newest" && newest=$v
+            newer "$v" "$PORT_GLIBC_FLOOR" && problems="$problems; $version from $file is newer than glibc $PORT_GLIBC_FLOOR"
+            { [ -z "$newest" ] || newer "$v" "$newest"; } && newest=$v
             ;;
         esac
         path=$(find_lib "$file") || continue
@@ -83,7 +91,8 @@ for elf in "${files[@]}"; do
         echo "  FAILED $name: ${problems#; }"
         failed=1
     else
-        echo "  ok $name: needs $(echo $needed | wc -w) libraries, all found; glibc ${newest:-(none)} at most (floor $floor)"
+        echo "  ok $name: needs $(echo "$needed" | wc -w) libraries, all found; glibc ${newest:-(none)} at most (floor $PORT_GLIBC_FLOOR)"
     fi
 done
+[ "$elves" -ge $((2 + $(echo "$PORT_LIBS" | wc -w))) ] || { echo "  FAILED only $elves programs and libraries for $DEVICE in $GAME"; failed=1; }
 exit $failed
