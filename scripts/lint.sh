@@ -18,10 +18,6 @@ for tool in shellcheck cppcheck; do
         { echo "lint: no $tool (sh scripts/setup.sh lint installs it)" >&2; exit 1; }
 done
 
-# Fragments that cannot name a shell of their own, as the files they stand
-# in for do not: each with the shell of the script that sources it.
-FRAGMENTS="tests/port/framework/control.txt:bash tests/port/framework/mod_standin.txt:bash"
-
 failed=0
 found() {
     echo "$1"
@@ -44,9 +40,6 @@ shell_of() {
     '#!/bin/sh' | '#!/bin/sh '* | '#!/usr/bin/env sh'*) echo sh; return ;;
     '#!/bin/bash' | '#!/bin/bash '* | '#!/usr/bin/env bash'*) echo bash; return ;;
     esac
-    for fragment in $FRAGMENTS; do
-        [ "${fragment%:*}" = "$1" ] && { echo "${fragment#*:}"; return; }
-    done
     sed -n 's/^# shellcheck shell=\([a-z]*\).*/\1/p' "$1" | head -n1
 }
 
