@@ -385,48 +385,72 @@ Canvas drawSunsetSea()
 }
 
 // ---------------------------------------------------------------------------
-// Level 2: a ringed planet and its moon before a magenta and orange nebula.
-// Open space is a deep plum, well above the black of the cover.
+// Level 2: a ringed planet and its moons before a teal nebula with a small
+// magenta core. Open space is a deep sea-green, well above the black of the
+// cover and far from the henchmen's acid green and the player's ice blue.
 
 namespace {
 
 constexpr float PLANET_X = 104, PLANET_Y = 128, PLANET_R = 42;
 constexpr float RING_TILT = -0.3f, RING_IN = 1.35f, RING_OUT = 2.05f, RING_FLAT = 0.26f;
+constexpr float CORE_X = 232, CORE_Y = 172, CORE_R = 24;   // the magenta heart of the cloud
 
 Palette spacePalette()
 {
     Palette p;
-    addRamp(p, {{104, 32, 96}, {92, 28, 88}, {80, 24, 80}}, 4);            // plum space
-    addRamp(p, {{150, 46, 130}, {206, 70, 160}, {246, 130, 200}, {255, 206, 236}}, 8);   // magenta gas
-    addRamp(p, {{180, 70, 80}, {240, 120, 70}, {255, 178, 96}, {255, 230, 170}}, 8);   // orange filaments
-    addRamp(p, {{70, 30, 80}, {92, 48, 110}, {128, 56, 138}}, 4);          // dust lanes, wisps
-    addRamp(p, {{255, 250, 236}, {200, 220, 255}}, 3);                     // stars
+    addRamp(p, {{22, 56, 66}, {28, 70, 80}, {36, 86, 96}}, 4);                           // teal space
+    for (Rgb gas : {Rgb{46, 108, 112}, Rgb{66, 130, 132}, Rgb{90, 154, 148}, Rgb{123, 182, 165}, Rgb{188, 226, 208},
+                    Rgb{214, 240, 222}, Rgb{236, 250, 236}})
+        p.push_back(gas);   // gas: its lit steps kept bright, for the track's sake
+    addRamp(p, {{18, 36, 44}, {30, 48, 60}, {52, 62, 92}}, 4);                           // dust lanes
+    addRamp(p, {{110, 44, 112}, {186, 64, 150}, {240, 128, 186}, {255, 214, 230}}, 6);   // the magenta core
+    addRamp(p, {{178, 160, 200}, {138, 122, 172}}, 2);                                   // lilac round it
+    addRamp(p, {{255, 250, 236}, {200, 220, 255}}, 3);                                   // stars
     addRamp(p, {{255, 232, 190}, {236, 176, 120}, {190, 116, 90}, {110, 60, 90}}, 9);   // planet, ring
-    addRamp(p, {{200, 236, 240}, {120, 170, 200}, {70, 90, 140}}, 5);      // the cold moon, rim light
+    addRamp(p, {{70, 44, 74}, {48, 40, 66}}, 2);                                         // shade on the ring
+    addRamp(p, {{236, 226, 214}, {200, 176, 160}, {104, 84, 100}}, 5);                   // the moons
     return p;
 }
 
-// Gas over plum space: magenta clouds glow, orange filaments run along their
-// edges, violet dust cuts through.
-Rgb nebulaGas(int x, int y)
+// The cloud's density at (x, y): a broad band from the upper left to the
+// lower right, thickest at the core, with faint wisps over the open space.
+float nebulaDensity(float x, float y, float &core)
 {
     float px = x / 110.0f, py = y / 110.0f;
     float wx = fbm(px + 3.1f, py + 1.7f, 4, 51), wy = fbm(px - 2.3f, py + 5.9f, 4, 53);
-    float qx = px + 0.8f * wx, qy = py + 0.8f * wy;
-    float gas = fbm(qx, qy, 6, 55);
-    float glow = smooth(0.56f, 0.8f, gas);
-    float edge = std::exp(-std::pow((gas - 0.555f) / 0.02f, 2.0f));   // a thin filament at the cloud's rim
-    float fil = smooth(0.5f, 0.7f, fbm(qx * 2.2f + 4, qy * 2.2f - 2, 5, 57));
-    float dust = smooth(0.58f, 0.7f, fbm(px * 2.5f + wx, py * 2.5f, 5, 59));
-    Rgb col = mix(Rgb{102, 31, 94}, Rgb{82, 25, 82}, float(y) / SCENE_H);
-    col = mix(col, ramp(Rgb{150, 46, 130}, Rgb{220, 80, 170}, Rgb{255, 200, 234}, glow), smooth(0, 0.25f, glow));
-    col = mix(col, ramp(Rgb{240, 120, 70}, Rgb{255, 178, 96}, Rgb{255, 230, 170}, fil), std::max(edge * 0.9f, fil * glow));
-    col = mix(col, Rgb{70, 30, 80}, dust * 0.8f);
-    // Faint violet wisps thread the open space between the clouds.
-    float ridge = 1 - std::abs(2 * fbm(px * 3 + wy, py * 3, 4, 63) - 1);
-    float patch = smooth(0.45f, 0.6f, fbm(px * 1.5f, py * 1.5f + 7, 3, 61));
-    col = mix(col, Rgb{128, 56, 138}, smooth(0.93f, 0.97f, ridge) * patch * (1 - glow));
-    return col;
+    float qx = px + 0.7f * wx, qy = py + 0.7f * wy;
+    // Across the band (v) and along it (u), so lanes can run with the flow.
+    float v = (y - (40 + 0.5f * x + 18 * std::sin(x / 60))) * 0.89f, u = x * 0.89f + y * 0.45f;
+    float band = std::exp(-std::pow(v / (35 + 24 * fbm(px, py, 3, 63)), 2.0f));
+    float body = band * (0.25f + 0.6f * fbm(qx, qy, 6, 55));
+    float lanes = smooth(0.45f, 0.8f, fbm(u / 60 + wx, v / 7 + wy * 2, 4, 57));
+    float wisps = 0.3f * smooth(0.46f, 0.8f, fbm(qx * 1.7f + 5, qy * 1.7f, 5, 61));
+    // The core is ragged too: its reach wavers with the gas.
+    core = std::exp(-std::pow(std::hypot(x - CORE_X, (y - CORE_Y) * 1.25f) / (CORE_R * (0.6f + 0.9f * wx)), 2.0f)) *
+           (0.5f + 0.7f * fbm(qx * 4, qy * 4, 4, 69));
+    // A torn-off shred of the cloud drifts in the lower left.
+    float shred = 0.5f * std::exp(-std::pow(std::hypot(x - 40, (y - 200) * 1.6f) / 44, 2.0f)) * fbm(qx * 2, qy * 2, 4, 65);
+    return clamp01(body + 0.35f * lanes * band + (wisps + shred) * (1 - band) + 0.5f * core);
+}
+
+// Gas over teal space: the density takes the gas's ramp, the core turns it
+// magenta and then white, and dark dust lanes stand out only against the
+// bright cloud, as dust does.
+Rgb nebulaGas(int x, int y)
+{
+    float core;
+    const float d = nebulaDensity(x + 0.5f, y + 0.5f, core);
+    Rgb col{24, 60, 70};
+    const float gas = smooth(0.22f, 0.85f, d);
+    col = mix(col, ramp(Rgb{46, 108, 112}, Rgb{120, 182, 166}, Rgb{224, 244, 228}, gas), smooth(0.2f, 0.3f, d));
+    // Magenta rims the core; its heart burns white.
+    const float heat = core * smooth(0.3f, 0.7f, d);
+    col = mix(col, Rgb{150, 130, 180}, smooth(0.05f, 0.2f, heat) * 0.7f);   // lilac where teal meets magenta
+    col = mix(col, ramp(Rgb{110, 44, 112}, Rgb{200, 72, 156}, Rgb{255, 226, 236}, smooth(0.3f, 0.9f, heat)), smooth(0.2f, 0.4f, heat));
+    float px = x / 110.0f, py = y / 110.0f;
+    float dustRidge = 1 - std::abs(2 * fbm(px * 2.4f + 1.3f * fbm(px, py, 3, 67), py * 2.4f, 4, 59) - 1);
+    float dust = smooth(0.88f, 0.98f, dustRidge) * smooth(0.4f, 0.65f, d) * (1 - smooth(0.1f, 0.3f, core));
+    return mix(col, mix(Rgb{52, 62, 92}, Rgb{30, 48, 60}, dust), dust * 0.85f);
 }
 
 struct Tilted {
@@ -461,8 +485,8 @@ Rgb ringColour(float k)
 // normal (dx, dy, nz): the planet and its moons share it.
 float sunlit(float dx, float dy, float nz) { return clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f); }
 
-// Cream and orange bands lit from the upper right, a plum night side, the
-// ring's shadow across the face and a cold rim of light from the moon.
+// Cream and orange bands lit from the upper right, a plum night side and
+// the ring's shadow across the face.
 Rgb planetFace(float dx, float dy, float nz)
 {
     float diff = sunlit(dx, dy, nz);
@@ -470,8 +494,25 @@ Rgb planetFace(float dx, float dy, float nz)
     float lat = ry + 0.08f * fbm(rx * 3, ry * 10, 3, 65);
     float bands = 0.5f + 0.5f * std::sin(lat * 14);
     Rgb body = mix(Rgb{236, 150, 100}, Rgb{255, 232, 190}, bands);
-    Rgb lit = mix(Rgb{110, 50, 96}, body, 0.1f + 0.9f * diff);
-    return mix(lit, Rgb{120, 170, 200}, std::pow(1 - nz, 4.0f) * (1 - diff) * 0.9f);
+    return mix(Rgb{110, 60, 90}, body, 0.1f + 0.9f * diff);
+}
+
+// Whether the ring's point seen at (x, y) lies in the planet's shadow: the
+// light comes from the upper right and in front, so the planet darkens the
+// ring behind it on its lower left.
+bool ringInShadow(float x, float y)
+{
+    const auto [rx, ry] = untilt((x - PLANET_X) / PLANET_R, (y - PLANET_Y) / PLANET_R);
+    const float z = ry / RING_FLAT * std::sqrt(1 - RING_FLAT * RING_FLAT);   // towards the viewer in front
+    const auto [lx, ly] = untilt(0.55f, -0.5f);
+    const float lz = 0.67f;
+    const float t = rx * lx + ry * ly + z * lz;
+    return t < 0 && std::pow(rx - t * lx, 2.0f) + std::pow(ry - t * ly, 2.0f) + std::pow(z - t * lz, 2.0f) < 1;
+}
+
+Rgb shadedRing(float k, float x, float y)
+{
+    return ringInShadow(x, y) ? mix(Rgb{70, 44, 74}, Rgb{48, 40, 66}, clamp01((k - RING_IN) / (RING_OUT - RING_IN))) : ringColour(k);
 }
 
 void ringedPlanet(Canvas &c)
@@ -485,7 +526,7 @@ void ringedPlanet(Canvas &c)
             bool front;
             float k = ringRadius(fx, fy, &front);
             if (onRing(k) && !front)
-                c.at(x, y) = mix(c.at(x, y), ringColour(k), 0.9f);
+                c.at(x, y) = mix(c.at(x, y), shadedRing(k, fx, fy), 0.9f);
             float dx = (fx - PLANET_X) / PLANET_R, dy = (fy - PLANET_Y) / PLANET_R;
             float d = std::hypot(dx, dy);
             if (d < 1 + 0.5f / PLANET_R) {
@@ -495,11 +536,11 @@ void ringedPlanet(Canvas &c)
                 c.at(x, y) = mix(c.at(x, y), face, clamp01((1 - d) * PLANET_R + 0.5f));
             }
             if (onRing(k) && front)
-                c.at(x, y) = mix(c.at(x, y), ringColour(k), 0.95f);
+                c.at(x, y) = mix(c.at(x, y), shadedRing(k, fx, fy), 0.95f);
         }
 }
 
-// A cold, cratered moon: the one blue thing in the sky.
+// A pale, cratered moon, ivory where lit, dusk-violet in shade.
 void moon(Canvas &c, float cx, float cy, float r)
 {
     for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
@@ -510,8 +551,8 @@ void moon(Canvas &c, float cx, float cy, float r)
             float nz = std::sqrt(std::max(0.0f, 1 - d * d));
             float diff = sunlit(dx, dy, nz);
             float craters = smooth(0.5f, 0.7f, fbm(dx * 2.5f, dy * 2.5f, 3, 69));
-            Rgb rock = mix(Rgb{200, 236, 240}, Rgb{120, 170, 200}, craters);
-            c.at(x, y) = mix(c.at(x, y), mix(Rgb{70, 90, 140}, rock, 0.1f + 0.9f * diff), clamp01((1 - d) * r + 0.5f));
+            Rgb rock = mix(Rgb{236, 226, 214}, Rgb{200, 176, 160}, craters);
+            c.at(x, y) = mix(c.at(x, y), mix(Rgb{104, 84, 100}, rock, 0.1f + 0.9f * diff), clamp01((1 - d) * r + 0.5f));
         }
 }
 
@@ -522,7 +563,14 @@ Canvas drawNebula()
     Canvas c = sceneUnder(nebulaGas, SCENE_H);
     stars(c, 61, 700, SCENE_H, 1.0f);
     ringedPlanet(c);
-    moon(c, 250, 58, 16);
+    moon(c, 238, 50, 16);
+    // The young star at the core, its light crossed like the big stars'.
+    glowBlend(c, CORE_X + 2, CORE_Y - 2, 7, Rgb{255, 240, 250}, 1.0f);
+    for (int k = -10; k <= 10; ++k) {
+        float a = 0.7f * (1 - std::abs(k) / 11.0f);
+        glowBlend(c, CORE_X + 2 + k, CORE_Y - 2, 1.2f, Rgb{255, 240, 250}, a);
+        glowBlend(c, CORE_X + 2, CORE_Y - 2 + k, 1.2f, Rgb{255, 240, 250}, a);
+    }
     moon(c, 36, 286, 9);
     posterise(c, spacePalette());
     return c;
