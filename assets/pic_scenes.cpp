@@ -135,10 +135,12 @@ Palette eveningPalette()
     addRamp(p, {{255, 250, 226}, {255, 226, 170}, {255, 196, 130}}, 7);   // sun, gold sky
     addRamp(p, {{255, 222, 196}, {246, 176, 160}, {206, 120, 132}}, 6);   // peach and rose clouds
     addRamp(p, {{232, 206, 214}, {196, 160, 186}, {150, 110, 150}}, 5);   // high sky, far hills
+    addRamp(p, {{255, 248, 236}, {244, 228, 228}}, 2);                    // the lighthouse's beam
     addRamp(p, {{120, 62, 96}, {92, 40, 70}, {66, 30, 56}}, 6);           // sea, cloud shadow
-    addRamp(p, {{112, 64, 72}, {80, 46, 58}, {58, 34, 48}}, 5);           // rock and wood
+    addRamp(p, {{150, 88, 86}, {112, 64, 72}, {80, 46, 58}, {58, 34, 48}}, 6);   // rock in four steps, wood
     addRamp(p, {{252, 246, 236}, {216, 200, 196}, {150, 128, 140}}, 5);   // white paint
-    addRamp(p, {{200, 70, 66}, {150, 44, 56}}, 3);                        // lighthouse bands, hulls
+    addRamp(p, {{140, 46, 74}, {100, 34, 60}}, 2);                        // lighthouse bands, wine dark
+    addRamp(p, {{84, 96, 140}, {56, 62, 104}}, 2);                        // a blue hull
     addRamp(p, {{255, 170, 96}, {236, 120, 70}}, 3);                      // glints, lamp light
     return p;
 }
@@ -149,15 +151,24 @@ Rgb eveningSky(int x, int y)
     Rgb sky = ramp(Rgb{226, 198, 210}, Rgb{255, 222, 186}, Rgb{255, 212, 150}, t);
     float d = std::hypot(x - SUN_X, (y - SUN_Y) * 1.3f);
     sky = mix(sky, Rgb{255, 240, 200}, std::exp(-d / 40) * 0.8f);
-    // Long streaks of cloud across the whole sky, thicker towards the
-    // horizon; their undersides catch the sun as rose, their tops stay pale.
-    float n = fbm(x / 80.0f, y / 7.0f, 5, 3);
-    float streak = smooth(0.5f, 0.6f, n + 0.06f * t);
-    float under = clamp01((n - fbm(x / 80.0f, (y - 2) / 7.0f, 5, 3)) * 9 + 0.5f);
-    Rgb body = mix(Rgb{255, 226, 200}, Rgb{214, 130, 140}, under * (0.5f + 0.5f * t));
-    body = mix(body, Rgb{166, 110, 150}, (1 - t) * 0.55f * under);   // cooler high up
-    body = mix(body, Rgb{255, 236, 190}, std::exp(-d / 60) * 0.7f);   // gilded near the sun
-    return mix(sky, body, streak);
+    // Banks of cloud, flat-bottomed and heaped above; the sun below them
+    // lights their undersides rose and gold, their tops stay in mauve shade.
+    auto bank = [](float bx, float by) {
+        float n = fbm(bx / 64.0f, by / 18.0f, 5, 3);
+        float layer = std::sin(by / 168.0f * 3 * PI_F + 0.6f);   // three bands of weather
+        return n + 0.12f * layer;
+    };
+    // A heavier bank gathers in the upper right, over the tall ship.
+    float n = bank(x, y) + 0.09f * smooth(180, 300, x) * (1 - smooth(50, 90, y));
+    float cloud = smooth(0.54f, 0.58f, n) * smooth(0, 20, y) * (1 - smooth(140, 160, y));
+    float under = clamp01((n - bank(x, y + 4)) * 6 + 0.5f);   // denser below: its lit underside
+    Rgb body = mix(Rgb{176, 120, 156}, Rgb{150, 110, 150}, 1 - t);                   // shaded tops
+    body = mix(body, mix(Rgb{246, 176, 160}, Rgb{255, 222, 196}, t), 1 - under);     // lit undersides
+    body = mix(body, Rgb{255, 236, 190}, std::exp(-d / 50) * 0.7f);                   // gilded near the sun
+    // A thin gold rim where the cloud's edge lies against the light.
+    float rim = smooth(0.535f, 0.545f, n) - smooth(0.545f, 0.58f, n);
+    body = mix(body, Rgb{255, 226, 170}, clamp01(rim * 2) * (1 - under));
+    return mix(sky, body, cloud);
 }
 
 void eveningSun(Canvas &c)
@@ -190,6 +201,10 @@ float headlandTop(float x)
 
 void headland(Canvas &c)
 {
+    // Rock in planes: broken into slanting facets, each turned to the sun
+    // (on the right) by its own amount, stepped into four values; the top
+    // edge catches the low sun as a bright rim.
+    const Rgb steps[4] = {{58, 34, 48}, {80, 46, 58}, {112, 64, 72}, {150, 88, 86}};
     for (int x = 0; x < 140; ++x) {
         const float top = headlandTop(x + 0.5f);
         for (int y = 100; y < SEA_HORIZON + 6; ++y) {
@@ -197,13 +212,33 @@ void headland(Canvas &c)
             if (k <= 0)
                 continue;
             float depth = y - top;
-            float strata = fbm(x / 6.0f, y / 2.5f, 3, 25);
-            Rgb rock = mix(Rgb{92, 52, 62}, Rgb{62, 34, 50}, smooth(0.4f, 0.6f, strata));
-            rock = mix(rock, Rgb{58, 34, 48}, smooth(0, 40, depth) * 0.6f);
-            rock = mix(rock, Rgb{246, 176, 150}, std::exp(-std::max(depth, 0.0f) / 1.4f) * 0.8f);
-            // Sunlit faces towards the right.
-            float face = headlandTop(x + 1.5f) - headlandTop(x - 0.5f);
-            rock = mix(rock, Rgb{150, 80, 80}, clamp01(face * 0.3f) * 0.6f);
+            // The nearest of a jittered grid of points names the plane; the
+            // gap to the second nearest finds the cracks between planes.
+            float sx = x + 0.6f * (y - 100), sy = (y - 100) * 1.6f;   // planes slant down to the left
+            float best = 1e9f, second = 1e9f;
+            uint32_t cell = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) {
+                    int gx = int(std::floor(sx / 30)) + i, gy = int(std::floor(sy / 30)) + j;
+                    uint32_t h = hash2(gx, gy, 27);
+                    float cx = (gx + (h & 255) / 255.0f) * 30, cy = (gy + (h >> 8 & 255) / 255.0f) * 30;
+                    float dd = std::hypot(sx - cx, sy - cy);
+                    if (dd < best) {
+                        second = best;
+                        best = dd;
+                        cell = h;
+                    } else if (dd < second)
+                        second = dd;
+                }
+            float turn = (cell >> 16 & 255) / 255.0f;
+            float lit = 0.1f + 0.6f * turn + 0.45f * smooth(40, 130, x) - smooth(6, 50, depth) * 0.4f;
+            Rgb rock = steps[std::clamp(int(lit * 4), 0, 3)];
+            if (second - best < 1.1f && depth > 3)
+                rock = steps[0];   // a crack between two planes
+            if (depth < 1.6f)
+                rock = Rgb{246, 176, 150};   // the sunlit rim
+            else if (depth < 3.2f && x > 20)
+                rock = Rgb{206, 120, 132};
             c.at(x, y) = mix(c.at(x, y), rock, k);
         }
     }
@@ -232,7 +267,7 @@ void lighthouse(Canvas &c)
             if (kc > 0) {
                 float u = x - (LIGHT_X + 8);
                 bool roof = y < LIGHT_FOOT - 6 - std::min(u, 22 - u) * 0.5f + 3;
-                Rgb col = roof ? Rgb{150, 44, 56} : (x > LIGHT_X + 24 ? Rgb{216, 200, 196} : Rgb{252, 246, 236});
+                Rgb col = roof ? Rgb{100, 34, 60} : (x > LIGHT_X + 24 ? Rgb{216, 200, 196} : Rgb{252, 246, 236});
                 if (!roof && int(x - LIGHT_X) % 7 == 4 && y > LIGHT_FOOT - 6 && y < LIGHT_FOOT - 2)
                     col = Rgb{255, 196, 130};   // a lit window
                 c.at(x, y) = mix(c.at(x, y), col, kc);
@@ -241,7 +276,7 @@ void lighthouse(Canvas &c)
             if (kw > 0) {
                 float u = (x + 0.5f - LIGHT_X) / half(y + 0.5f);   // -1 left .. 1 right
                 float band = std::fmod(y - LIGHT_TOP, 26.0f);
-                Rgb col = band > 13 && band < 24 ? Rgb{200, 70, 66} : Rgb{252, 246, 236};
+                Rgb col = band > 13 && band < 24 ? Rgb{140, 46, 74} : Rgb{252, 246, 236};
                 col = mix(col, scale(col, 0.62f), smooth(-0.2f, 0.8f, -u));   // the sun is to the right
                 c.at(x, y) = mix(c.at(x, y), col, kw);
             }
@@ -280,6 +315,13 @@ void eveningSea(Canvas &c)
     }
 }
 
+// Whether a reflection shows at (x, y): upright strokes, a pixel or two
+// wide, cut across by the swell's troughs.
+bool brokenStroke(int x, int y)
+{
+    return noise(x * 0.8f, y * 0.3f, 49) > 0.4f && noise(x * 0.15f, y * 0.9f, 50) > 0.3f;
+}
+
 // A timber pier running out from the right, on posts, with its reflection.
 void pier(Canvas &c)
 {
@@ -288,8 +330,9 @@ void pier(Canvas &c)
         for (int y = deck - 2; y < deck + 2; ++y)
             c.at(x, y) = y == deck - 2 ? Rgb{246, 176, 150} : Rgb{92, 52, 62};
         if ((x - x0) % 9 < 2)   // posts, and their wavering reflection below
-            for (int y = deck + 2; y < deck + 16; ++y)
-                c.at(x, y) = y < deck + 9 ? Rgb{58, 34, 48} : ((y + x) % 3 ? Rgb{80, 46, 58} : c.at(x, y));
+            for (int y = deck + 2; y < deck + 18; ++y)
+                if (y < deck + 9 || brokenStroke(x, y))
+                    c.at(x, y) = y < deck + 9 ? Rgb{58, 34, 48} : Rgb{80, 46, 58};
         if ((x - x0) % 18 == 4)   // rail posts
             for (int y = deck - 7; y < deck - 2; ++y)
                 c.at(x, y) = Rgb{80, 46, 58};
@@ -337,10 +380,83 @@ void boat(Canvas &c, float x, float y, float len, Rgb hull, bool sail)
                 bool rim = !inHull(px + 0.5f, py - 1.0f);
                 p = mix(p, rim ? Rgb{255, 222, 196} : hull, k);
             }
-            // The reflection: darker, broken by the swell.
+            // The reflection: darker, in upright strokes broken by the swell.
             float ry = 2 * y - py;
-            if (py > y + 1 && inHull(px + 0.5f, ry) && ((px + py) & 1))
+            if (py > y + 1 && inHull(px + 0.5f + 1.5f * std::sin(py * 1.3f), ry) && brokenStroke(px, py))
                 p = mix(p, Rgb{66, 30, 56}, 0.8f);
+        }
+}
+
+// A tall ship at anchor off the pier: three masts of square sails, lit
+// rose on the side towards the sun, a jib to the bowsprit; her
+// reflection in broken strokes below.
+void tallShip(Canvas &c, float x, float y, float len)
+{
+    struct Mast {
+        float at, height;
+    };
+    const Mast masts[3] = {{0.22f, 46}, {0.5f, 56}, {0.76f, 44}};
+    auto hull = [&](float px, float py) {
+        float u = (px - x) / len;
+        float sheer = y - 6 + 2 * std::pow(u - 0.45f, 2.0f);
+        return u > 0 && u < 1 && py > sheer && py < y + 1 - 3 * std::pow(std::abs(u - 0.5f) * 2, 4.0f);
+    };
+    // Which sail covers (px, py), and how far across it (0 lit edge .. 1).
+    auto sail = [&](float px, float py, float &across) {
+        for (const Mast &m : masts) {
+            const float mx = x + len * m.at;
+            for (int k = 0; k < 3; ++k) {
+                float top = y - 10 - m.height * (k + 1) / 3.3f, bottom = y - 10 - m.height * k / 3.3f - 2;
+                float half = (len * 0.2f) * (1 - 0.22f * k) * (1 - 0.25f * (py - top) / (bottom - top + 1e-3f) + 0.25f);
+                // Bellied: the foot curves down.
+                float foot = bottom + 1.5f * (1 - std::pow((px - mx) / std::max(half, 1.0f), 2.0f));
+                if (py > top && py < foot && std::abs(px - mx) < half) {
+                    across = (px - (mx - half)) / (2 * half);
+                    return true;
+                }
+            }
+        }
+        const float bow = x + len * 1.18f, fore = x + len * masts[2].at;
+        float v = (y - 8 - py) / 40;
+        if (v > 0 && v < 1 && px > fore + 2 && px < fore + 2 + (bow - fore - 2) * (1 - v)) {
+            across = 0.6f;
+            return true;
+        }
+        return false;
+    };
+    for (int py = int(y) - 70; py < int(y) + 18; ++py)
+        for (int px = int(x) - 4; px < int(x + len * 1.2f) + 2; ++px) {
+            if (px < 0 || px >= c.w || py < 0 || py >= c.h)
+                continue;
+            Rgb &p = c.at(px, py);
+            for (const Mast &m : masts)
+                if (std::abs(px + 0.5f - (x + len * m.at)) < 0.6f && py > y - 12 - m.height && py < y - 5)
+                    p = Rgb{80, 46, 58};
+            float across;
+            if (sail(px + 0.5f, py + 0.5f, across))
+                p = across < 0.35f ? Rgb{255, 222, 196} : (across < 0.75f ? Rgb{216, 200, 196} : Rgb{176, 120, 156});
+            if (segDist(px + 0.5f, py + 0.5f, x + len, y - 6, x + len * 1.18f, y - 9) < 0.6f)
+                p = Rgb{80, 46, 58};   // the bowsprit
+            float k = coverage(hull, px, py);
+            if (k > 0)
+                p = mix(p, hull(px + 0.5f, py - 1.0f) ? Rgb{58, 34, 48} : Rgb{246, 176, 150}, k);
+            if (py > y + 1 && hull(px + 0.5f, 2 * y - py) && brokenStroke(px, py))
+                p = mix(p, Rgb{58, 34, 48}, 0.7f);
+        }
+}
+
+// The lighthouse's beam, fanning out to the right across the evening sky
+// and fading with distance.
+void lighthouseBeam(Canvas &c)
+{
+    const float ax = LIGHT_X, ay = LIGHT_TOP - 7, dir = -0.1f, spread = 0.09f;
+    for (int y = 0; y < SEA_HORIZON; ++y)
+        for (int x = int(ax) + 6; x < SCENE_W; ++x) {
+            float dx = x + 0.5f - ax, dy = y + 0.5f - ay;
+            float a = std::atan2(dy, dx) - dir, r = std::hypot(dx, dy);
+            float beam = smooth(spread, spread * 0.4f, std::abs(a)) * std::exp(-r / 260) * smooth(4, 30, r);
+            Rgb light = mix(Rgb{255, 226, 170}, Rgb{255, 250, 232}, smooth(spread * 0.7f, 0, std::abs(a)));
+            c.at(x, y) = mix(c.at(x, y), light, beam * 0.9f);
         }
 }
 
@@ -368,12 +484,14 @@ Canvas drawSunsetSea()
 {
     Canvas c = sceneUnder(eveningSky, SEA_HORIZON);
     eveningSun(c);
+    lighthouseBeam(c);
     farHills(c);
     eveningSea(c);
     headland(c);
     lighthouse(c);
+    tallShip(c, 250, SEA_HORIZON + 3, 46);
     pier(c);
-    boat(c, 232, SEA_HORIZON + 34, 34, Rgb{150, 44, 56}, false);
+    boat(c, 232, SEA_HORIZON + 34, 34, Rgb{84, 96, 140}, false);
     boat(c, 268, SEA_HORIZON + 52, 40, Rgb{252, 246, 236}, true);
     boat(c, 120, SEA_HORIZON + 8, 16, Rgb{92, 40, 70}, true);
     const float gulls[][4] = {{120, 50, 8, 0.5f}, {142, 36, 6, 0.7f}, {104, 70, 7, 0.35f},
