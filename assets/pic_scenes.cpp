@@ -774,15 +774,21 @@ Rgb houseWall(const House &h, int x, int y)
     Rgb col = mix(Rgb{84, 70, 92}, Rgb{62, 52, 76}, u);   // lamplight from the left
     if (!inHouse(h, x + 0.5f, y - 0.5f))
         return Rgb{150, 104, 100};                        // roof edge catches the haze
-    int lx = x - int(h.x) - 2, ly = y - int(h.top) - 3;
-    if (lx < 0 || ly < 0 || x > h.x + h.w - 4 || lx % 6 >= 3 || ly % 8 >= 4)
+    if (y < h.top)
+        return h.roof == 1 ? Rgb{110, 92, 104} : mix(Rgb{44, 40, 64}, Rgb{34, 36, 60}, u);   // slates
+    if (y < h.top + 2)
+        return Rgb{110, 92, 104};                         // the cornice under the eaves
+    int lx = x - int(h.x) - 2, ly = y - int(h.top) - 4;
+    if (lx < 0 || ly < 0 || x > h.x + h.w - 4 || lx % 6 >= 3 || ly % 9 >= 5)
         return col;
-    uint32_t r = hash2(lx / 6, ly / 8, h.seed);
-    if ((r & 3) == 0)
-        return col;                                       // a dark room
+    if (ly % 9 == 4)
+        return Rgb{110, 92, 104};                         // a stone sill
+    uint32_t r = hash2(lx / 6, ly / 9, h.seed);
+    if ((r & 3) < 2)
+        return ly % 9 == 0 ? Rgb{44, 62, 116} : Rgb{34, 50, 100};   // a dark room, the night in its glass
     if ((r >> 2 & 3) == 0)
         return Rgb{255, 246, 200};
-    return ly % 8 == 0 ? Rgb{255, 206, 110} : Rgb{236, 150, 60};   // lit, the sill darker
+    return ly % 9 == 0 ? Rgb{236, 150, 60} : Rgb{255, 206, 110};    // lit, the blind's shade above
 }
 
 void town(Canvas &c)
@@ -793,7 +799,11 @@ void town(Canvas &c)
         {210, 20, 100, 0, 19}, {230, 26, 108, 3, 20}, {256, 18, 96, 0, 21},  {274, 24, 112, 0, 22},
         {298, 22, 104, 3, 23},
     };
-    for (const House &h : houses)
+    for (const House &h : houses) {
+        if (h.roof == 0 || h.roof == 3)   // a chimney on the gable's slope
+            for (int y = int(h.top - h.w * 0.45f); y < int(h.top); ++y)
+                for (int x = int(h.x + h.w * 0.7f); x < int(h.x + h.w * 0.7f) + 3; ++x)
+                    c.at(x, y) = y < int(h.top - h.w * 0.45f) + 1 ? Rgb{110, 92, 104} : Rgb{62, 52, 76};
         for (int y = int(h.top) - 42; y < QUAY_TOP; ++y)
             for (int x = int(h.x); x < int(h.x + h.w) && x < c.w; ++x) {
                 if (y < 0)
@@ -802,6 +812,7 @@ void town(Canvas &c)
                 if (k > 0)
                     c.at(x, y) = mix(c.at(x, y), houseWall(h, x, y), k);
             }
+    }
 }
 
 // The quay: a stone wall with courses of blocks, bollards and lamps.
@@ -838,17 +849,28 @@ void harbourWater(Canvas &c)
         for (int x = 0; x < SCENE_W; ++x) {
             float sway = (noise(x / 7.0f, y / 2.0f, 105) - 0.5f) * (3 + 10 * depth);
             int mx = std::clamp(int(x + sway), 0, SCENE_W - 1);
+            // The quay's lit edge is left out of the mirror: it would be one
+            // hard line across the water.
             int my = std::clamp(2 * WATERLINE - y, 0, WATERLINE - 1);
+            if (my == QUAY_TOP)
+                my = QUAY_TOP + 1;
             Rgb water = mix(Rgb{44, 62, 116}, Rgb{34, 50, 100}, smooth(0, 0.4f, depth));
+            // Near the quay the town shows dimly in the water; lit windows
+            // only as a faint warmth, so no flecks scatter over it.
             Rgb seen = c.at(mx, my);
-            float bright = (seen.r + seen.g) / 510;
-            Rgb col = mix(water, seen, (bright > 0.6f ? 0.8f : 0.25f) * (1 - depth * 0.6f));
-            // Lamp light stretches far down the water.
+            Rgb col = mix(water, seen, 0.12f * smooth(0.25f, 0.0f, depth));
+            // The moon's path, broken, out in the open water below.
+            float mdx = std::abs(x + sway * 1.6f - 276);
+            float moonPath = smooth(7 + 14 * depth, 2, mdx) * smooth(0.15f, 0.4f, depth);
+            col = mix(col, Rgb{180, 196, 210}, moonPath * smooth(0.55f, 0.68f, noise(x / 5.0f, y / 1.3f, 113)));
+            // Lamp light draws a streak far down the water, tapering and cut
+            // into dashes by the swell.
             for (float lx : LAMPS) {
-                float dx = std::abs(x + sway * 1.5f - lx);
-                float streak = std::exp(-dx / 2.5f) * smooth(0.75f, 0.4f, depth);
-                float broken = smooth(0.35f, 0.55f, noise(x / 3.0f, y / 1.4f, 107));
-                col = mix(col, Rgb{255, 206, 110}, streak * broken);
+                float width = 3.2f * (1 - 0.7f * smooth(0, 0.6f, depth));
+                float dx = std::abs(x + sway * 1.2f - lx);
+                float streak = smooth(width, width * 0.3f, dx) * smooth(0.65f, 0.2f, depth);
+                float dash = smooth(0.4f, 0.5f, noise(lx * 3 + x / 6.0f, y / 1.6f, 107));
+                col = mix(col, Rgb{255, 206, 110}, streak * dash);
             }
             float wave = noise(x / 18.0f, y / 1.5f, 109);
             col = mix(col, Rgb{70, 84, 136}, smooth(0.65f, 0.8f, wave) * 0.8f);
@@ -864,7 +886,7 @@ void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
     // A high raked bow, a low square stern.
     auto inHull = [&](float px, float py) {
         float u = (px - x) / len;
-        float sheer = y - 9 - 7 * u * u * u;
+        float sheer = y - 9 - 7 * u * u * u + 2.5f * (1 - (2 * u - 1) * (2 * u - 1));   // the deck sags amidships
         float keel = y + 1 - 14 * smooth(0.72f, 1.0f, u);
         return u > 0 && u < 1 && py > sheer && py < keel;
     };
@@ -901,6 +923,43 @@ void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
     glowBlend(c, x + len * 0.62f, y - 40, 3, Rgb{255, 246, 200}, 1.0f);
 }
 
+// A rowing boat out on the dark water with a lantern in its bow, and a
+// buoy: what the level-over show finds below the moored boats.
+void rowingBoat(Canvas &c, float x, float y)
+{
+    auto hull = [&](float px, float py) {
+        float u = (px - x) / 30;
+        return u > 0 && u < 1 && py > y - 4 + 2.5f * (1 - (2 * u - 1) * (2 * u - 1)) - 2 * u * u * u &&
+               py < y + 1 - 3 * std::pow(std::abs(2 * u - 1), 3.0f);
+    };
+    for (int py = int(y) - 14; py < int(y) + 10; ++py)
+        for (int px = int(x) - 2; px < int(x) + 34; ++px) {
+            Rgb &p = c.at(px, py);
+            float k = coverage(hull, px, py);
+            if (k > 0)
+                p = mix(p, hull(px + 0.5f, py - 1.0f) ? Rgb{84, 70, 92} : Rgb{150, 104, 100}, k);
+            if (py > y + 1 && hull(px + 0.5f, 2 * y + 2 - py) && noise(px / 2.0f, py / 1.2f, 117) > 0.45f)
+                p = mix(p, Rgb{62, 52, 76}, 0.6f);
+            if (segDist(px + 0.5f, py + 0.5f, x + 6, y - 3, x - 2, y + 6) < 0.6f ||
+                segDist(px + 0.5f, py + 0.5f, x + 20, y - 3, x + 30, y + 5) < 0.6f)
+                p = Rgb{110, 92, 104};   // the oars
+        }
+    for (int py = int(y) - 10; py < int(y) - 4; ++py)
+        c.at(int(x + 27), py) = Rgb{62, 52, 76};
+    glowBlend(c, x + 27.5f, y - 11, 9, Rgb{170, 96, 56}, 0.8f);
+    glowBlend(c, x + 27.5f, y - 11, 3, Rgb{255, 246, 200}, 1.2f);
+    for (int py = int(y) + 3; py < int(y) + 30; ++py)   // the lantern's light on the water
+        if (noise(x / 3.0f + py, py / 1.5f, 119) > 0.45f)
+            c.at(int(x + 27 + 2 * std::sin(py * 0.9f)), py) = Rgb{236, 150, 60};
+    // The buoy, striped, leaning in the swell.
+    for (int py = int(y) - 18; py < int(y) - 6; ++py)
+        for (int px = 246; px < 256; ++px) {
+            float u = (px + 0.5f - 251 - (py - y) * 0.15f) / (2 + 0.35f * (py - (y - 18)));
+            if (std::abs(u) < 1)
+                c.at(px, py - 40) = (py / 3) % 2 ? Rgb{180, 60, 60} : Rgb{236, 240, 236};
+        }
+}
+
 } // namespace
 
 Canvas drawNightCity()
@@ -914,6 +973,7 @@ Canvas drawNightCity()
     fishingBoat(c, 40, WATERLINE + 22, 56, Rgb{180, 60, 60}, Rgb{120, 44, 60});
     fishingBoat(c, 150, WATERLINE + 30, 64, Rgb{40, 120, 120}, Rgb{60, 100, 110});
     fishingBoat(c, 236, WATERLINE + 16, 48, Rgb{236, 240, 236}, Rgb{84, 70, 92});
+    rowingBoat(c, 84, 292);
     posterise(c, nightPalette());
     return c;
 }
