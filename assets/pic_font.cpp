@@ -33,7 +33,7 @@ const Glyph GLYPHS[] = {
     {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
     {'/', {"....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."}},
     {'0', {".###.", "#..##", "#..##", "#.#.#", "##..#", "##..#", ".###."}},
-    {'1', {"..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", "#####"}},
+    {'1', {"..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", ".###."}},
     {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
     {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
     {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
@@ -55,9 +55,9 @@ const Glyph GLYPHS[] = {
     {'D', {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."}},
     {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
     {'F', {"####.", "#....", "#....", "###..", "#....", "#....", "#...."}},
-    {'G', {".####", "#....", "#....", "#..##", "#...#", "#...#", ".###."}},
+    {'G', {".####", "#....", "#....", "#.###", "#...#", "#...#", ".###."}},
     {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},   // full serifs: no gaps beside it
     {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
     {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
     {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
@@ -169,15 +169,32 @@ void outlineAndShadow(Canvas &glyph, Rgb line, Rgb shadow)
 
 } // namespace
 
+// One row shorter: the lower copy of the design's second row dropped, where
+// strokes run upright, so bars and bowls keep their thickness.
+Bits shorter(const Bits &s)
+{
+    const int drop = 3;
+    Bits d{s.w, s.h - 1, std::vector<uint8_t>(size_t(s.w) * (s.h - 1), 0)};
+    for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x)
+            d.v[size_t(y) * d.w + x] = s.at(x, y < drop ? y : y + 1);
+    return d;
+}
+
 Canvas drawFont()
 {
     const int n = FONT_GLYPHS;
     Canvas strip(GLYPH_SIZE * n, GLYPH_SIZE);
     for (int i = 0; i < n; ++i) {
-        Bits ink = embolden(scale2x(fromGlyph(fontMap[i])));   // 11x14
+        Bits ink = shorter(embolden(scale2x(fromGlyph(fontMap[i]))));   // 11x13
         Canvas g(GLYPH_SIZE, GLYPH_SIZE);
         inkGlyph(g, ink, 2, 1, Rgb{255, 246, 170}, Rgb{255, 196, 64}, Rgb{232, 96, 28});
         outlineAndShadow(g, Rgb{70, 22, 40}, Rgb{36, 14, 44});
+        // A second dark row under everything, so captions hold over pale skies.
+        for (int y = GLYPH_SIZE - 2; y >= 0; --y)
+            for (int x = 0; x < GLYPH_SIZE; ++x)
+                if (g.isOn(x, y) && !g.isOn(x, y + 1))
+                    g.set(x, y + 1, Rgb{36, 14, 44});
         strip.blit(g, GLYPH_SIZE * i, 0);
     }
     return strip;
@@ -191,11 +208,20 @@ const Glyph LABEL_WIDE[] = {
     {'W', {"##....##", "##....##", "##....##", "##.##.##", "##.##.##", "########", ".##..##."}},
 };
 
+// The font's G has a long bar to tell it from C; at label size the bar
+// would wall in G's counter, so the labels keep a short one.
+const Glyph LABEL_OWN[] = {
+    {'G', {".####", "#....", "#....", "#..##", "#...#", "#...#", ".###."}},
+};
+
 Bits labelGlyph(char ch)
 {
     for (const Glyph &g : LABEL_WIDE)
         if (g.ch == ch)
             return fromRows(g.rows);
+    for (const Glyph &g : LABEL_OWN)
+        if (g.ch == ch)
+            return embolden(fromRows(g.rows), true);
     return embolden(fromGlyph(ch), true);
 }
 
