@@ -2,6 +2,7 @@
 // from one set of 5x7 glyph designs.
 #include "pic_font.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pic {
@@ -240,9 +241,11 @@ Bits taller(const Bits &s)
 
 Canvas drawLabels()
 {
-    // The first and last labels are the menu's items: tall bold gold. The
-    // middle one is a hint, not an item: plain cool lettering without a
-    // shadow, so it does not read as a choice.
+    // The first and last labels are the menu's items: tall bold gold on a
+    // dark plate, so the game's jitter of the selected one reads over the
+    // moving tiles. The middle one is a hint, not an item: plain cool
+    // lettering on no plate, set in from the items' edge between two dim
+    // marks, so it does not read as a choice.
     struct Label {
         const char *text;
         bool hint;
@@ -251,11 +254,11 @@ Canvas drawLabels()
     Canvas out(LABEL_W, LABEL_PITCH * (NUM_LABELS - 1) + LABEL_H);
     for (int i = 0; i < NUM_LABELS; ++i) {
         Canvas row(LABEL_W, LABEL_H);
-        int x = 1;
+        int x = labels[i].hint ? 14 : 5;
         for (const char *p = labels[i].text; *p; ++p) {
             if (labels[i].hint) {
                 Bits ink = fromGlyph(*p);
-                inkGlyph(row, ink, x, 2, Rgb{246, 240, 255}, Rgb{214, 200, 246}, Rgb{176, 160, 226});
+                inkGlyph(row, ink, x, 2, Rgb{226, 236, 250}, Rgb{190, 204, 236}, Rgb{150, 164, 214});
                 x += ink.w + 1;
             } else {
                 Bits ink = taller(labelGlyph(*p));
@@ -263,10 +266,30 @@ Canvas drawLabels()
                 x += ink.w + 1;
             }
         }
-        if (labels[i].hint)
+        if (labels[i].hint) {
             outline(row, Rgb{30, 16, 52}, true);
-        else
+            for (int mx : {6, x + 3})   // small dim diamonds either side
+                for (int k = -2; k <= 2; ++k)
+                    for (int j = -(2 - std::abs(k)); j <= 2 - std::abs(k); ++j)
+                        row.set(mx + j, 5 + k, std::abs(j) + std::abs(k) == 2 ? Rgb{30, 16, 52} : Rgb{84, 88, 124});
+        } else {
             outlineAndShadow(row, Rgb{44, 18, 64}, Rgb{22, 12, 40});
+            // The plate: rounded ends, a faint lit top edge, the letters over it.
+            const int x0 = 1, x1 = x + 3;
+            Canvas plate(LABEL_W, LABEL_H);
+            for (int y = 0; y < LABEL_H; ++y)
+                for (int px = x0; px <= x1; ++px) {
+                    bool corner = (y == 0 || y == LABEL_H - 1) && (px == x0 || px == x1);
+                    if (corner)
+                        continue;
+                    Rgb col = y == 0 ? Rgb{120, 60, 110} : (y == LABEL_H - 1 ? Rgb{20, 10, 30} : Rgb{40, 20, 56});
+                    if (px == x0 || px == x1)
+                        col = Rgb{112, 72, 46};   // brass ends, dim beside the letters
+                    plate.set(px, y, col);
+                }
+            plate.blit(row, 0, 0);
+            row = plate;
+        }
         out.blit(row, 0, LABEL_PITCH * i);
     }
     return out;

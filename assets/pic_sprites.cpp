@@ -224,7 +224,9 @@ void paintHead(Layers &L, const Pose &p)
         if (d >= 1)
             return 0.0f;
         float nz = std::sqrt(1 - d * d);
-        c = mix(Rgb{220, 160, 150}, Rgb{255, 226, 204}, sphereLight(dx / r, dy / r, nz) * 1.4f);
+        // Skin in three steps, cooling into rose in the shade.
+        float lit = sphereLight(dx / r, dy / r, nz) * 1.4f;
+        c = lit > 0.75f ? Rgb{255, 226, 204} : (lit > 0.4f ? Rgb{236, 180, 160} : Rgb{184, 118, 130});
         if (std::hypot(std::abs(dx) - 6.5f, dy - 4) < 2.2f)
             c = mix(c, Rgb{255, 150, 160}, 0.6f);   // rosy cheeks
         for (int s = -1; s <= 1; s += 2) {
@@ -237,8 +239,20 @@ void paintHead(Layers &L, const Pose &p)
         }
         if (std::abs(dx) < 1.4f && dy > -3 && dy < 0)
             c = Rgb{80, 30, 120};   // the mask's bridge
+        for (int s = -1; s <= 1; s += 2) {   // arched brows over the mask
+            float bx = dx - s * 4.6f, by = dy + 6.2f + 0.12f * bx * bx;
+            if (std::abs(by) < 0.8f && std::abs(bx) < 4)
+                c = Rgb{60, 30, 50};
+        }
+        if (dx > -0.6f && dx < 1.8f && dy > 0.5f && dy < 3.2f)
+            c = dx > 0.8f ? Rgb{184, 118, 130} : Rgb{255, 226, 204};   // the nose, lit on its left
+        {   // a waxed moustache curling up at its ends
+            float ax = std::abs(dx), my = dy - 4 + 0.09f * ax * ax;
+            if (ax > 0.6f && ax < 6.5f && std::abs(my) < 1.0f - ax * 0.08f)
+                c = Rgb{60, 30, 50};
+        }
         float sm = std::hypot(dx, (dy - 3) * 1.6f);
-        if (sm > 4.0f && sm < 5.6f && dy > 4.2f)
+        if (sm > 4.0f && sm < 5.2f && dy > 5.4f)
             c = Rgb{150, 40, 70};
         return 1.0f;
     });
@@ -647,6 +661,30 @@ void paintPelmet(Layers &L)
     });
 }
 
+// A spotlight hung under the pelmet's right end throws a cone of dusty
+// light down onto the magician; it fades out above the band, whose rows
+// are the backdrop's.
+void paintSpotlight(Layers &L)
+{
+    const float lx = 300, ly = 20, tx = 250, ty = 70;   // the lamp, and where it points
+    const float dir = std::atan2(ty - ly, tx - lx), spread = 0.3f;
+    L.paint([&](float x, float y, Rgb &c) {
+        float dx = x - lx, dy = y - ly;
+        if (std::hypot(dx, dy / 0.8f) < 5.5f) {   // the lamp's housing and its lens
+            c = std::hypot(dx + 1.5f, dy - 2) < 2.6f ? Rgb{255, 246, 210} : (dy < -1 ? Rgb{200, 140, 56} : Rgb{96, 58, 40});
+            return 1.0f;
+        }
+        float a = std::atan2(dy, dx) - dir, r = std::hypot(dx, dy);
+        a = std::remainder(a, 2 * PI_F);
+        float beam = smooth(spread, spread * 0.6f, std::abs(a)) * smooth(TITLE_BAND_Y - 2, TITLE_BAND_Y - 26, y);
+        if (beam <= 0.02f || r < 5 || y >= TITLE_BAND_Y - 1)
+            return 0.0f;
+        float dust = 0.85f + 0.15f * noise(x / 3, y / 3, 331);
+        c = scale(mix(Rgb{50, 32, 58}, Rgb{156, 120, 112}, beam * (1 - r / 170)), dust);
+        return 1.0f;
+    });
+}
+
 // The stage front below the scroller: the figure's apron carries on, then a
 // gold lip and the trough of footlights under their brass hoods.
 void paintFootlights(Layers &L)
@@ -700,6 +738,7 @@ Canvas drawLogo()
     fillEnclosed(wordPicture, Rgb{44, 22, 66});   // pockets under the veil lie in its shade
 
     Layers theatre(SCREEN_W, SCREEN_H, 3);
+    paintSpotlight(theatre);
     paintPelmet(theatre);
     paintFootlights(theatre);
     Canvas logo = theatre.resolve();
