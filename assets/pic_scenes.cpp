@@ -129,13 +129,31 @@ constexpr int SEA_HORIZON = 168;
 constexpr float SUN_X = 176, SUN_Y = 160, SUN_R = 19;
 constexpr float LIGHT_X = 58, LIGHT_TOP = 40, LIGHT_FOOT = 118;   // the lighthouse
 
+// The evening sky's ramp, lilac overhead through rose and peach to the gold
+// by the sun; the sky steps along it in arcs round the sun.
+constexpr Rgb EVENING[] = {
+    {218, 170, 196}, {234, 186, 196}, {248, 198, 184}, {255, 210, 170}, {255, 222, 168}, {255, 236, 196}, {255, 248, 226},
+};
+constexpr int EVENING_TOP = int(sizeof EVENING / sizeof EVENING[0]) - 1;
+// The clouds' own ramp, shade to sunlit rim: cooler than the sky in shade,
+// rosier and more golden where lit.
+constexpr Rgb CLOUD[] = {
+    {132, 92, 134}, {160, 112, 150}, {188, 132, 160}, {216, 150, 160}, {240, 170, 156}, {255, 196, 150}, {255, 226, 176},
+};
+constexpr int CLOUD_TOP = int(sizeof CLOUD / sizeof CLOUD[0]) - 1;
+// The lighthouse's beam: pale light, stronger in its core.
+constexpr Rgb BEAM_LIGHT{255, 248, 236};
+constexpr float BEAM_EDGE = 0.45f, BEAM_CORE = 0.75f;
+
 Palette eveningPalette()
 {
-    Palette p;
-    addRamp(p, {{255, 250, 226}, {255, 226, 170}, {255, 196, 130}}, 7);   // sun, gold sky
-    addRamp(p, {{255, 222, 196}, {246, 176, 160}, {206, 120, 132}}, 6);   // peach and rose clouds
-    addRamp(p, {{232, 206, 214}, {196, 160, 186}, {150, 110, 150}}, 5);   // high sky, far hills
-    addRamp(p, {{255, 248, 236}, {244, 228, 228}}, 2);                    // the lighthouse's beam
+    Palette p(std::begin(EVENING), std::end(EVENING));
+    p.insert(p.end(), std::begin(CLOUD), std::end(CLOUD));
+    for (int i = 0; i <= 3; ++i)   // the beam over the sky's steps it crosses
+        for (float k : {BEAM_EDGE, BEAM_CORE})
+            p.push_back(mix(EVENING[i], BEAM_LIGHT, k));
+    addRamp(p, {{255, 250, 226}, {255, 196, 130}}, 2);                    // the sun, gold glints
+    addRamp(p, {{246, 176, 160}, {206, 120, 132}}, 2);                    // rose rims on rock and sails
     addRamp(p, {{120, 62, 96}, {92, 40, 70}, {66, 30, 56}}, 6);           // sea, cloud shadow
     addRamp(p, {{150, 88, 86}, {112, 64, 72}, {80, 46, 58}, {58, 34, 48}}, 6);   // rock in four steps, wood
     addRamp(p, {{252, 246, 236}, {216, 200, 196}, {150, 128, 140}}, 5);   // white paint
@@ -145,30 +163,121 @@ Palette eveningPalette()
     return p;
 }
 
+// Cloud banks: flat-bottomed, heaped into puffs above, thinning to their
+// ends. Middle, base row, half length, height.
+struct Bank {
+    float x, base, half, height;
+};
+constexpr Bank BANKS[] = {
+    {30, 18, 70, 18},  {230, 16, 104, 20}, {116, 96, 76, 24}, {284, 90, 60, 32},
+    {150, 142, 120, 9}, {196, 62, 26, 8},   {10, 72, 34, 12},  {300, 130, 34, 9},
+};
+
+// How far (x, y) lies inside the banks, in pixels up or down to the nearer
+// edge; negative outside.
+float cloudDepth(float x, float y)
+{
+    float best = -1e9f;
+    int i = 0;
+    for (const Bank &b : BANKS) {
+        ++i;
+        float u = (x - b.x) / b.half;
+        if (std::abs(u) >= 1)
+            continue;
+        float body = std::sqrt(1 - u * u);
+        // Heaped in big puffs, and small ones riding on them.
+        auto heaps = [&](float cellW, float rMin, float rVar, uint32_t seed) {
+            float most = 0;
+            for (int k = int(std::floor(x / cellW)) - 1; k <= int(std::floor(x / cellW)) + 1; ++k) {
+                uint32_t h = hash2(k, i, seed);
+                float px = (k + (h & 255) / 255.0f) * cellW, r = rMin + rVar * (h >> 8 & 255) / 255.0f;
+                float d = (x - px) / r;
+                if (std::abs(d) < 1)
+                    most = std::max(most, std::sqrt(1 - d * d) * (0.5f + 0.5f * (h >> 16 & 255) / 255.0f));
+            }
+            return most;
+        };
+        float puffs = 0.15f + 0.65f * heaps(28, 12, 12, 7) + 0.2f * heaps(9, 4, 4, 8);
+        float top = b.base - b.height * body * puffs - 1;
+        float bottom = b.base + 1.5f * (noise(x / 14.0f, float(i) * 5, 6) - 0.5f) - 0.35f * b.height * (1 - body);
+        best = std::max(best, std::min(y - top, bottom - y));
+    }
+    return best;
+}
+
+// Thin cirrus high up: start, end, height, slope and sag of each streak.
+struct Cirrus {
+    float x0, x1, y, slope, sag;
+};
+constexpr Cirrus CIRRUS[] = {
+    {96, 190, 66, -0.05f, 0.004f}, {104, 160, 70, -0.04f, 0.003f}, {200, 300, 104, 0.03f, -0.003f},
+    {20, 70, 92, -0.06f, 0.006f},  {236, 318, 62, -0.02f, 0.004f}, {130, 200, 122, 0.02f, -0.002f},
+};
+
+// How many steps a cirrus streak lifts (x, y): lit by the sun below, its
+// ends broken off.
+int cirrusLift(int x, int y)
+{
+    for (const Cirrus &c : CIRRUS) {
+        if (x < c.x0 || x >= c.x1)
+            continue;
+        float u = (x + 0.5f - c.x0) / (c.x1 - c.x0), mid = (c.x0 + c.x1) / 2;
+        float line = c.y + c.slope * (x - c.x0) + c.sag * (x - mid) * (x - mid);
+        float end = std::min(u, 1 - u);
+        if (std::abs(y + 0.5f - line) < 0.6f && noise(x / 3.0f, c.y, 5) < 0.35f + 4 * end)
+            return end > 0.12f ? 2 : 1;
+    }
+    return 0;
+}
+
+// The lighthouse's beam: a pale wedge widening from the lantern across the
+// sky, 2 in its core, 1 towards its edges, 0 outside.
+int beamAt(int x, int y)
+{
+    const float ax = LIGHT_X, ay = LIGHT_TOP - 7, dir = 0.03f;
+    float dx = x + 0.5f - ax, dy = y + 0.5f - ay, r = std::hypot(dx, dy);
+    if (dx < 6 || r < 9)
+        return 0;
+    float a = std::abs(std::atan2(dy, dx) - dir);
+    if (a < 0.024f + 2 / r && r < 240)
+        return 2;
+    return a < 0.066f + 3 / r ? 1 : 0;
+}
+
+Rgb inBeam(Rgb col, int x, int y)
+{
+    const int beam = beamAt(x, y);
+    return beam ? mix(col, BEAM_LIGHT, beam == 2 ? BEAM_CORE : BEAM_EDGE) : col;
+}
+
+// Gradient steps that arc round the sun, lilac overhead to gold about it;
+// cloud banks whose undersides the sun lights from below in rose and gold,
+// their tops a step or two under the sky, their edges one soft step.
 Rgb eveningSky(int x, int y)
 {
-    float t = float(y) / SEA_HORIZON;
-    Rgb sky = ramp(Rgb{226, 198, 210}, Rgb{255, 222, 186}, Rgb{255, 212, 150}, t);
-    float d = std::hypot(x - SUN_X, (y - SUN_Y) * 1.3f);
-    sky = mix(sky, Rgb{255, 240, 200}, std::exp(-d / 40) * 0.8f);
-    // Banks of cloud, flat-bottomed and heaped above; the sun below them
-    // lights their undersides rose and gold, their tops stay in mauve shade.
-    auto bank = [](float bx, float by) {
-        float n = fbm(bx / 64.0f, by / 18.0f, 5, 3);
-        float layer = std::sin(by / 168.0f * 3 * PI_F + 0.6f);   // three bands of weather
-        return n + 0.12f * layer;
-    };
-    // A heavier bank gathers in the upper right, over the tall ship.
-    float n = bank(x, y) + 0.09f * smooth(180, 300, x) * (1 - smooth(50, 90, y));
-    float cloud = smooth(0.54f, 0.58f, n) * smooth(0, 20, y) * (1 - smooth(140, 160, y));
-    float under = clamp01((n - bank(x, y + 4)) * 6 + 0.5f);   // denser below: its lit underside
-    Rgb body = mix(Rgb{176, 120, 156}, Rgb{150, 110, 150}, 1 - t);                   // shaded tops
-    body = mix(body, mix(Rgb{246, 176, 160}, Rgb{255, 222, 196}, t), 1 - under);     // lit undersides
-    body = mix(body, Rgb{255, 236, 190}, std::exp(-d / 50) * 0.7f);                   // gilded near the sun
-    // A thin gold rim where the cloud's edge lies against the light.
-    float rim = smooth(0.535f, 0.545f, n) - smooth(0.545f, 0.58f, n);
-    body = mix(body, Rgb{255, 226, 170}, clamp01(rim * 2) * (1 - under));
-    return mix(sky, body, cloud);
+    const float fx = x + 0.5f, fy = y + 0.5f;
+    const float e = std::hypot((fx - SUN_X) / 1.7f, fy - SUN_Y);
+    const int sky = EVENING_TOP - std::clamp(int((e - 8) / 24), 0, EVENING_TOP);
+    const float inside = cloudDepth(fx, fy);
+    if (inside > -1.0f) {
+        // Light reaches a point through the cloud between it and the sun.
+        float tx = SUN_X - fx, ty = SUN_Y - fy, len = std::hypot(tx, ty);
+        tx /= len;
+        ty /= len;
+        int through = 0;
+        for (int k = 1; k <= 8; ++k)
+            through += cloudDepth(fx + tx * 1.5f * k, fy + ty * 1.5f * k) > 0;
+        // Shade deep in the bank, rose and then gold where the light gets
+        // through, warmer the nearer the sun; the edge a step lighter, so it
+        // melts into the sky.
+        int shade = std::clamp(int(std::lround((8 - through) * 0.45f + sky * 0.4f)), 0, CLOUD_TOP - 1);
+        if (through == 0)
+            shade += 1;   // the rim towards the sun
+        if (inside <= 0)
+            shade = std::min(shade + 1, CLOUD_TOP);
+        return inBeam(CLOUD[shade], x, y);   // the beam shines in the air before the clouds
+    }
+    return inBeam(EVENING[std::min(sky + cirrusLift(x, y), EVENING_TOP)], x, y);
 }
 
 void eveningSun(Canvas &c)
@@ -315,6 +424,31 @@ void eveningSea(Canvas &c)
     }
 }
 
+// A few wave crests, sparse, catching the sun: short strokes of light on
+// the wave's shaded face, longer nearer the viewer, most of them about the
+// sun's path.
+void waveCrests(Canvas &c)
+{
+    Rng rng(45);
+    for (int i = 0; i < 260; ++i) {
+        const float u = rng.uni(), x = rng.uni() * SCENE_W, keep = rng.uni();
+        const int y = SEA_HORIZON + 4 + int((SCENE_H - SEA_HORIZON - 6) * u * u);
+        const float depth = float(y - SEA_HORIZON) / (SCENE_H - SEA_HORIZON);
+        const float path = std::exp(-std::pow((x - SUN_X) / (50 + 130 * depth), 2.0f));
+        if (keep > 0.12f + 0.5f * path)
+            continue;
+        const int len = 2 + int(depth * 9 + rng.uni() * 2), x0 = int(x) - len / 2;
+        const Rgb light = path > 0.5f ? Rgb{255, 226, 170} : Rgb{246, 176, 160};
+        for (int k = 0; k < len; ++k) {
+            c.set(x0 + k, y, light);
+            c.set(x0 + k + 1, y + 1, Rgb{66, 30, 56});   // the face below, turned from the sun
+        }
+        if (len > 5)   // a big crest curls over: a second, shorter stroke
+            for (int k = 1; k < len - 2; ++k)
+                c.set(x0 + k - 1, y - 1, Rgb{150, 88, 86});
+    }
+}
+
 // Whether a reflection shows at (x, y): upright strokes, a pixel or two
 // wide, cut across by the swell's troughs.
 bool brokenStroke(int x, int y)
@@ -445,21 +579,6 @@ void tallShip(Canvas &c, float x, float y, float len)
         }
 }
 
-// The lighthouse's beam, fanning out to the right across the evening sky
-// and fading with distance.
-void lighthouseBeam(Canvas &c)
-{
-    const float ax = LIGHT_X, ay = LIGHT_TOP - 7, dir = -0.1f, spread = 0.09f;
-    for (int y = 0; y < SEA_HORIZON; ++y)
-        for (int x = int(ax) + 6; x < SCENE_W; ++x) {
-            float dx = x + 0.5f - ax, dy = y + 0.5f - ay;
-            float a = std::atan2(dy, dx) - dir, r = std::hypot(dx, dy);
-            float beam = smooth(spread, spread * 0.4f, std::abs(a)) * std::exp(-r / 260) * smooth(4, 30, r);
-            Rgb light = mix(Rgb{255, 226, 170}, Rgb{255, 250, 232}, smooth(spread * 0.7f, 0, std::abs(a)));
-            c.at(x, y) = mix(c.at(x, y), light, beam * 0.9f);
-        }
-}
-
 void gull(Canvas &c, float cx, float cy, float span, float lift)
 {
     auto inside = [&](float x, float y) {
@@ -484,9 +603,9 @@ Canvas drawSunsetSea()
 {
     Canvas c = sceneUnder(eveningSky, SEA_HORIZON);
     eveningSun(c);
-    lighthouseBeam(c);
     farHills(c);
     eveningSea(c);
+    waveCrests(c);
     headland(c);
     lighthouse(c);
     tallShip(c, 250, SEA_HORIZON + 3, 46);
