@@ -631,6 +631,8 @@ namespace {
 constexpr float PLANET_X = 104, PLANET_Y = 128, PLANET_R = 42;
 constexpr float RING_TILT = -0.3f, RING_IN = 1.35f, RING_OUT = 2.05f, RING_FLAT = 0.26f;
 constexpr float CORE_X = 232, CORE_Y = 172, CORE_R = 24;   // the magenta heart of the cloud
+constexpr Rgb DUST_EDGE{40, 96, 100}, DUST_CORE{26, 70, 76};
+constexpr Rgb PLANET_NIGHT{60, 46, 76};
 
 Palette spacePalette()
 {
@@ -639,25 +641,33 @@ Palette spacePalette()
     for (Rgb gas : {Rgb{46, 108, 112}, Rgb{66, 130, 132}, Rgb{90, 154, 148}, Rgb{123, 182, 165}, Rgb{188, 226, 208},
                     Rgb{214, 240, 222}, Rgb{236, 250, 236}})
         p.push_back(gas);   // gas: its lit steps kept bright, for the track's sake
-    addRamp(p, {{18, 36, 44}, {30, 48, 60}, {52, 62, 92}}, 4);                           // dust lanes
+    p.push_back(DUST_EDGE);                                                              // dust lanes
+    p.push_back(DUST_CORE);
     addRamp(p, {{110, 44, 112}, {186, 64, 150}, {240, 128, 186}, {255, 214, 230}}, 6);   // the magenta core
     addRamp(p, {{178, 160, 200}, {138, 122, 172}}, 2);                                   // lilac round it
     addRamp(p, {{255, 250, 236}, {200, 220, 255}}, 3);                                   // stars
     addRamp(p, {{255, 232, 190}, {236, 176, 120}, {190, 116, 90}, {110, 60, 90}}, 9);   // planet, ring
     addRamp(p, {{70, 44, 74}, {48, 40, 66}}, 2);                                         // shade on the ring
+    addRamp(p, {PLANET_NIGHT, {84, 56, 90}}, 2);                                         // the night side
     addRamp(p, {{236, 226, 214}, {200, 176, 160}, {104, 84, 100}}, 5);                   // the moons
     return p;
 }
 
 // The cloud's density at (x, y): a broad band from the upper left to the
 // lower right, thickest at the core, with faint wisps over the open space.
-float nebulaDensity(float x, float y, float &core)
+// `along` and `across` place the point in the gas's flow: along the band in
+// pixels, across it in the units of its lanes, warped as they are.
+float nebulaDensity(float x, float y, float &core, float *along = nullptr, float *across = nullptr)
 {
     float px = x / 110.0f, py = y / 110.0f;
     float wx = fbm(px + 3.1f, py + 1.7f, 4, 51), wy = fbm(px - 2.3f, py + 5.9f, 4, 53);
     float qx = px + 0.7f * wx, qy = py + 0.7f * wy;
     // Across the band (v) and along it (u), so lanes can run with the flow.
     float v = (y - (40 + 0.5f * x + 18 * std::sin(x / 60))) * 0.89f, u = x * 0.89f + y * 0.45f;
+    if (along)
+        *along = u;
+    if (across)
+        *across = v / 7 + wy * 2;
     float band = std::exp(-std::pow(v / (35 + 24 * fbm(px, py, 3, 63)), 2.0f));
     float body = band * (0.25f + 0.6f * fbm(qx, qy, 6, 55));
     float lanes = smooth(0.45f, 0.8f, fbm(u / 60 + wx, v / 7 + wy * 2, 4, 57));
@@ -666,17 +676,42 @@ float nebulaDensity(float x, float y, float &core)
     core = std::exp(-std::pow(std::hypot(x - CORE_X, (y - CORE_Y) * 1.25f) / (CORE_R * (0.6f + 0.9f * wx)), 2.0f)) *
            (0.5f + 0.7f * fbm(qx * 4, qy * 4, 4, 69));
     // A torn-off shred of the cloud drifts in the lower left.
-    float shred = 0.5f * std::exp(-std::pow(std::hypot(x - 40, (y - 200) * 1.6f) / 44, 2.0f)) * fbm(qx * 2, qy * 2, 4, 65);
+    float shred = 0.5f * std::exp(-std::pow(std::hypot(x - 40, (y - 200) * 1.6f) / 44, 2.0f)) * (fbm(qx * 2, qy * 2, 4, 65) + 0.4f * lanes);
     return clamp01(body + 0.35f * lanes * band + (wisps + shred) * (1 - band) + 0.5f * core);
 }
 
+// Dust lanes: where they start and end along the flow, where they lie
+// across it, and their half width there.
+struct DustLane {
+    float from, to, at, half;
+};
+constexpr DustLane DUST_LANES[] = {
+    {30, 200, -1.9f, 1.2f}, {110, 310, 1.4f, 1.4f}, {250, 430, -0.7f, 1.1f}, {60, 160, 3.6f, 0.8f}, {330, 440, 2.8f, 0.9f},
+};
+
+// How dark the dust makes (along, across), 0..1: soft lanes that follow the
+// flow, widest in their middle and fading out at both ends.
+float dustAt(float along, float across)
+{
+    float most = 0;
+    for (const DustLane &l : DUST_LANES) {
+        float t = (along - l.from) / (l.to - l.from);
+        if (t <= 0 || t >= 1)
+            continue;
+        float taper = std::sin(PI_F * t);
+        float off = std::abs(across - l.at - 0.35f * std::sin(along / 26 + l.at)) / (l.half * (0.35f + 0.65f * taper));
+        most = std::max(most, smooth(1, 0.3f, off) * std::sqrt(taper));
+    }
+    return most;
+}
+
 // Gas over teal space: the density takes the gas's ramp, the core turns it
-// magenta and then white, and dark dust lanes stand out only against the
-// bright cloud, as dust does.
+// magenta and then white, and dark-teal dust lanes stand out only against
+// the bright cloud, as dust does.
 Rgb nebulaGas(int x, int y)
 {
-    float core;
-    const float d = nebulaDensity(x + 0.5f, y + 0.5f, core);
+    float core, along, across;
+    const float d = nebulaDensity(x + 0.5f, y + 0.5f, core, &along, &across);
     Rgb col{24, 60, 70};
     const float gas = smooth(0.22f, 0.85f, d);
     col = mix(col, ramp(Rgb{46, 108, 112}, Rgb{120, 182, 166}, Rgb{224, 244, 228}, gas), smooth(0.2f, 0.3f, d));
@@ -684,10 +719,15 @@ Rgb nebulaGas(int x, int y)
     const float heat = core * smooth(0.3f, 0.7f, d);
     col = mix(col, Rgb{150, 130, 180}, smooth(0.05f, 0.2f, heat) * 0.7f);   // lilac where teal meets magenta
     col = mix(col, ramp(Rgb{110, 44, 112}, Rgb{200, 72, 156}, Rgb{255, 226, 236}, smooth(0.3f, 0.9f, heat)), smooth(0.2f, 0.4f, heat));
-    float px = x / 110.0f, py = y / 110.0f;
-    float dustRidge = 1 - std::abs(2 * fbm(px * 2.4f + 1.3f * fbm(px, py, 3, 67), py * 2.4f, 4, 59) - 1);
-    float dust = smooth(0.88f, 0.98f, dustRidge) * smooth(0.4f, 0.65f, d) * (1 - smooth(0.1f, 0.3f, core));
-    return mix(col, mix(Rgb{52, 62, 92}, Rgb{30, 48, 60}, dust), dust * 0.85f);
+    // In two steps: the lane's edge dims the gas, its heart is dark teal.
+    const float dust = dustAt(along, across) * smooth(0.3f, 0.5f, d) * (1 - smooth(0.1f, 0.3f, core));
+    if (dust > 0.75f)
+        return DUST_CORE;
+    if (dust > 0.45f)
+        return DUST_EDGE;
+    if (dust > 0.2f)
+        return mix(col, DUST_EDGE, 0.5f);
+    return col;
 }
 
 struct Tilted {
@@ -718,33 +758,71 @@ Rgb ringColour(float k)
     return scale(col, 0.85f + 0.15f * std::sin(k * 9));
 }
 
-// How the nebula's light, from the upper right, falls on a sphere at the
-// normal (dx, dy, nz): the planet and its moons share it.
-float sunlit(float dx, float dy, float nz) { return clamp01(dx * 0.55f - dy * 0.5f + nz * 0.67f); }
+// Light from the young star at the core, reaching a body at (cx, cy): a
+// unit vector towards the star, a little out of the picture towards us.
+struct Vec3 {
+    float x, y, z;
+};
+float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 starLight(float cx, float cy, float towardsUs)
+{
+    float dx = CORE_X - cx, dy = CORE_Y - cy, flat = std::hypot(dx, dy);
+    Vec3 l{dx / flat, dy / flat, towardsUs};
+    float n = std::sqrt(dot(l, l));
+    return {l.x / n, l.y / n, l.z / n};
+}
+const Vec3 PLANET_LIGHT = starLight(PLANET_X, PLANET_Y, 0.45f);
 
-// Cream and orange bands lit from the upper right, a plum night side and
-// the ring's shadow across the face.
+// The light in the ring's frame: the screen turned by the ring's tilt.
+Vec3 untiltedLight()
+{
+    const auto [x, y] = untilt(PLANET_LIGHT.x, PLANET_LIGHT.y);
+    return {x, y, PLANET_LIGHT.z};
+}
+
+// The ring plane's normal in that frame: the ring is a circle seen
+// flattened to RING_FLAT, its near side lower on the screen.
+const float RING_DEPTH = std::sqrt(1 - RING_FLAT * RING_FLAT);
+const Vec3 RING_NORMAL{0, -RING_DEPTH, RING_FLAT};
+
+// Whether the ring hides the star from the planet's point (dx, dy, nz),
+// in planet radii: the ring's shadow on the face.
+bool underRingShadow(float dx, float dy, float nz)
+{
+    const auto [sx, sy] = untilt(dx, dy);
+    const Vec3 sp{sx, sy, nz}, l = untiltedLight();
+    const float t = -dot(RING_NORMAL, sp) / dot(RING_NORMAL, l);
+    if (t <= 0)
+        return false;
+    const Vec3 q{sp.x + t * l.x, sp.y + t * l.y, sp.z + t * l.z};
+    return onRing(std::hypot(q.x, q.y * RING_FLAT + q.z * RING_DEPTH));
+}
+
+// Cream and orange bands, lit by the young star: a clear terminator on the
+// side away from it, then the plum night side; the ring's shadow across the
+// face.
 Rgb planetFace(float dx, float dy, float nz)
 {
-    float diff = sunlit(dx, dy, nz);
+    const float lit = dot({dx, dy, nz}, PLANET_LIGHT);
     const auto [rx, ry] = untilt(dx, dy);
     float lat = ry + 0.08f * fbm(rx * 3, ry * 10, 3, 65);
     float bands = 0.5f + 0.5f * std::sin(lat * 14);
     Rgb body = mix(Rgb{236, 150, 100}, Rgb{255, 232, 190}, bands);
-    return mix(Rgb{110, 60, 90}, body, 0.1f + 0.9f * diff);
+    if (lit < 0)
+        return mix(PLANET_NIGHT, Rgb{84, 56, 90}, bands * smooth(-0.3f, 0, lit));   // bands fade into the night
+    if (lit < 0.1f || underRingShadow(dx, dy, nz))
+        return mix(Rgb{110, 60, 90}, body, 0.25f);   // the terminator's dusk, and the ring's shadow
+    return mix(Rgb{110, 60, 90}, body, 0.45f + 0.55f * smooth(0.1f, 0.6f, lit));
 }
 
-// Whether the ring's point seen at (x, y) lies in the planet's shadow: the
-// light comes from the upper right and in front, so the planet darkens the
-// ring behind it on its lower left.
+// Whether the ring's point seen at (x, y) lies in the planet's shadow: it
+// falls away from the star, across the ring's far side.
 bool ringInShadow(float x, float y)
 {
     const auto [rx, ry] = untilt((x - PLANET_X) / PLANET_R, (y - PLANET_Y) / PLANET_R);
-    const float z = ry / RING_FLAT * std::sqrt(1 - RING_FLAT * RING_FLAT);   // towards the viewer in front
-    const auto [lx, ly] = untilt(0.55f, -0.5f);
-    const float lz = 0.67f;
-    const float t = rx * lx + ry * ly + z * lz;
-    return t < 0 && std::pow(rx - t * lx, 2.0f) + std::pow(ry - t * ly, 2.0f) + std::pow(z - t * lz, 2.0f) < 1;
+    const Vec3 p{rx, ry, ry / RING_FLAT * RING_DEPTH}, l = untiltedLight();
+    const float t = dot(p, l);
+    return t < 0 && dot(p, p) - t * t < 1;
 }
 
 Rgb shadedRing(float k, float x, float y)
@@ -768,8 +846,6 @@ void ringedPlanet(Canvas &c)
             float d = std::hypot(dx, dy);
             if (d < 1 + 0.5f / PLANET_R) {
                 Rgb face = planetFace(dx, dy, std::sqrt(std::max(0.0f, 1 - d * d)));
-                if (onRing(ringRadius(fx - 8, fy + 5)) && !front)
-                    face = mix(face, Rgb{110, 60, 90}, 0.6f);
                 c.at(x, y) = mix(c.at(x, y), face, clamp01((1 - d) * PLANET_R + 0.5f));
             }
             if (onRing(k) && front)
@@ -777,19 +853,22 @@ void ringedPlanet(Canvas &c)
         }
 }
 
-// A pale, cratered moon, ivory where lit, dusk-violet in shade.
+// A pale, cratered moon, ivory where the young star lights it, dusk-violet
+// past a clear terminator.
 void moon(Canvas &c, float cx, float cy, float r)
 {
+    const Vec3 light = starLight(cx, cy, 0.5f);
     for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
         for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
             float dx = (x + 0.5f - cx) / r, dy = (y + 0.5f - cy) / r, d = std::hypot(dx, dy);
             if (d >= 1 + 0.5f / r)
                 continue;
             float nz = std::sqrt(std::max(0.0f, 1 - d * d));
-            float diff = sunlit(dx, dy, nz);
+            float lit = dot({dx, dy, nz}, light);
             float craters = smooth(0.5f, 0.7f, fbm(dx * 2.5f, dy * 2.5f, 3, 69));
             Rgb rock = mix(Rgb{236, 226, 214}, Rgb{200, 176, 160}, craters);
-            c.at(x, y) = mix(c.at(x, y), mix(Rgb{104, 84, 100}, rock, 0.1f + 0.9f * diff), clamp01((1 - d) * r + 0.5f));
+            Rgb col = lit < 0 ? Rgb{104, 84, 100} : mix(mix(Rgb{104, 84, 100}, rock, 0.5f), rock, smooth(0.05f, 0.5f, lit));
+            c.at(x, y) = mix(c.at(x, y), col, clamp01((1 - d) * r + 0.5f));
         }
 }
 
