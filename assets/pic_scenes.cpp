@@ -900,6 +900,7 @@ Canvas drawNebula()
 namespace {
 
 constexpr int QUAY_TOP = 150, WATERLINE = 164;
+constexpr Rgb SLATE{46, 44, 72}, SLATE_LIT{76, 70, 104}, ROOF_EDGE{150, 104, 100};
 
 Palette nightPalette()
 {
@@ -907,6 +908,8 @@ Palette nightPalette()
     addRamp(p, {{34, 50, 100}, {44, 62, 116}, {70, 84, 136}, {120, 130, 170}}, 8);   // night sky and water
     addRamp(p, {{96, 80, 110}, {150, 104, 100}, {210, 140, 90}}, 5);                // haze over the town
     addRamp(p, {{62, 52, 76}, {84, 70, 92}, {110, 92, 104}}, 5);                    // walls, stone
+    p.push_back(SLATE);                                                              // roofs
+    p.push_back(SLATE_LIT);
     addRamp(p, {{255, 246, 200}, {255, 206, 110}, {236, 150, 60}, {170, 96, 56}}, 8);   // lamps and windows
     addRamp(p, {{236, 240, 236}, {180, 196, 210}}, 3);                               // moon, stars
     addRamp(p, {{60, 100, 110}, {40, 120, 120}}, 2);                                  // a green hull
@@ -917,7 +920,9 @@ Palette nightPalette()
 Rgb nightSky(int x, int y)
 {
     float t = float(y) / QUAY_TOP;
-    Rgb col = ramp(Rgb{34, 50, 100}, Rgb{48, 64, 118}, Rgb{170, 116, 100}, t * t * t);
+    // The town's lights haze the sky above the roofs, so the roofline
+    // stands dark against it.
+    Rgb col = ramp(Rgb{34, 50, 100}, Rgb{60, 70, 120}, Rgb{170, 116, 100}, std::pow(t, 2.2f));
     // Ragged clouds drifting over, their edges lit by the moon.
     float n = fbm(x / 70.0f, y / 14.0f, 5, 101);
     float cloud = smooth(0.52f, 0.58f, n) * (1 - smooth(0.5f, 0.8f, t));
@@ -940,10 +945,11 @@ void crescentMoon(Canvas &c)
 }
 
 // The houses along the quay: gables, a warehouse, a church tower, each with
-// its own scatter of lit windows.
+// its own scatter of lit windows, their roofs dark slate against the haze,
+// chimney stacks with pots along the roofline.
 struct House {
     float x, w, top;
-    int roof;   // 0 gable, 1 flat with parapet, 2 tower with spire, 3 stepped gable
+    int roof;   // 0 gable, 1 flat with parapet, 2 tower with spire, 3 stepped gable, 4 mansard with a dormer
     uint32_t seed;
 };
 
@@ -961,9 +967,24 @@ bool inHouse(const House &h, float px, float py)
         return up < 3 && (u < 0.1f || u > 0.9f || int(px) % 4 < 2);
     case 2:
         return (u > 0.2f && u < 0.8f && up < 10) || up < 10 + 30 * (1 - std::abs(u - 0.5f) * 5);
-    default:
+    case 3:
         return up < std::floor((1 - std::abs(u - 0.5f) * 2) * 4) * 4;
+    default: {   // steep sides, a flat top, a dormer standing out of the front
+        bool dormer = std::abs(u - 0.5f) < 0.16f && up < 9 - 8 * std::abs(u - 0.5f);
+        return up < std::min(6.0f, 14 * std::min(u, 1 - u)) || dormer;
     }
+    }
+}
+
+// A lit window high in the roof: in some gables, and in every dormer.
+bool atticWindow(const House &h, int x, int y)
+{
+    const int mid = int(h.x + h.w / 2);
+    if (h.roof == 4)
+        return x >= mid - 1 && x <= mid && y >= int(h.top) - 5 && y < int(h.top) - 2;
+    if ((h.roof == 0 || h.roof == 3) && (h.seed & 1))
+        return x >= mid - 1 && x <= mid && y >= int(h.top) - 7 && y < int(h.top) - 4;
+    return false;
 }
 
 Rgb houseWall(const House &h, int x, int y)
@@ -971,9 +992,14 @@ Rgb houseWall(const House &h, int x, int y)
     float u = (x + 0.5f - h.x) / h.w;
     Rgb col = mix(Rgb{84, 70, 92}, Rgb{62, 52, 76}, u);   // lamplight from the left
     if (!inHouse(h, x + 0.5f, y - 0.5f))
-        return Rgb{150, 104, 100};                        // roof edge catches the haze
-    if (y < h.top)
-        return h.roof == 1 ? Rgb{110, 92, 104} : mix(Rgb{44, 40, 64}, Rgb{34, 36, 60}, u);   // slates
+        return ROOF_EDGE;                                 // roof edge catches the haze
+    if (y < h.top) {
+        if (atticWindow(h, x, y))
+            return Rgb{255, 206, 110};
+        if (h.roof == 1)
+            return Rgb{110, 92, 104};
+        return u < 0.5f && h.roof != 2 ? SLATE_LIT : SLATE;   // slates, the left side catching the lamps
+    }
     if (y < h.top + 2)
         return Rgb{110, 92, 104};                         // the cornice under the eaves
     int lx = x - int(h.x) - 2, ly = y - int(h.top) - 4;
@@ -989,19 +1015,37 @@ Rgb houseWall(const House &h, int x, int y)
     return ly % 9 == 0 ? Rgb{236, 150, 60} : Rgb{255, 206, 110};    // lit, the blind's shade above
 }
 
+// Highest point of a house's roof over column x, or QUAY_TOP when none.
+int roofTop(const House &h, int x)
+{
+    for (int y = int(h.top) - 42; y < QUAY_TOP; ++y)
+        if (inHouse(h, x + 0.5f, y + 0.5f))
+            return y;
+    return QUAY_TOP;
+}
+
+// A chimney stack standing on the roof at column x: brick lit on its left,
+// a capping course, and two pots against the sky.
+void chimney(Canvas &c, const House &h, int x, int height)
+{
+    const int base = std::max(roofTop(h, x), roofTop(h, x + 3)) + 1, top = base - height;
+    for (int y = top; y <= base; ++y)
+        for (int dx = 0; dx < 4; ++dx)
+            c.at(x + dx, y) = y == top ? Rgb{110, 92, 104} : (dx == 0 ? Rgb{84, 70, 92} : Rgb{62, 52, 76});
+    c.at(x, top - 1) = ROOF_EDGE;   // the pots, lit by the haze on one side
+    c.at(x, top - 2) = ROOF_EDGE;
+    c.at(x + 2, top - 1) = Rgb{84, 70, 92};
+}
+
 void town(Canvas &c)
 {
     const House houses[] = {
-        {0, 26, 112, 0, 11},   {26, 20, 104, 3, 12},  {46, 40, 116, 1, 13},  {86, 18, 98, 0, 14},
-        {104, 16, 84, 2, 15},  {120, 24, 110, 0, 16}, {144, 22, 102, 3, 17}, {166, 44, 120, 1, 18},
-        {210, 20, 100, 0, 19}, {230, 26, 108, 3, 20}, {256, 18, 96, 0, 21},  {274, 24, 112, 0, 22},
-        {298, 22, 104, 3, 23},
+        {0, 26, 108, 0, 11},   {26, 20, 94, 3, 12},   {46, 40, 118, 1, 13},  {86, 18, 90, 0, 15},
+        {104, 16, 82, 2, 15},  {120, 24, 104, 4, 16}, {144, 22, 96, 3, 17},  {166, 44, 122, 1, 18},
+        {210, 20, 92, 0, 19},  {230, 26, 110, 4, 20}, {256, 18, 86, 0, 21},  {274, 24, 112, 0, 23},
+        {298, 22, 100, 3, 23},
     };
     for (const House &h : houses) {
-        if (h.roof == 0 || h.roof == 3)   // a chimney on the gable's slope
-            for (int y = int(h.top - h.w * 0.45f); y < int(h.top); ++y)
-                for (int x = int(h.x + h.w * 0.7f); x < int(h.x + h.w * 0.7f) + 3; ++x)
-                    c.at(x, y) = y < int(h.top - h.w * 0.45f) + 1 ? Rgb{110, 92, 104} : Rgb{62, 52, 76};
         for (int y = int(h.top) - 42; y < QUAY_TOP; ++y)
             for (int x = int(h.x); x < int(h.x + h.w) && x < c.w; ++x) {
                 if (y < 0)
@@ -1010,6 +1054,16 @@ void town(Canvas &c)
                 if (k > 0)
                     c.at(x, y) = mix(c.at(x, y), houseWall(h, x, y), k);
             }
+        // Stacks along the roof, where the roof leaves them room; the
+        // warehouses get a row of them.
+        if (h.roof == 2)
+            continue;
+        const uint32_t r = hash2(int(h.x), 0, h.seed);
+        const int stacks = h.roof == 1 ? 3 : 1 + (r & 1);
+        for (int i = 0; i < stacks; ++i) {
+            int x = int(h.x + h.w * (stacks == 1 ? 0.68f : 0.18f + 0.6f * i / (stacks - 1)));
+            chimney(c, h, std::min(x, int(h.x + h.w) - 4), 4 + int(r >> (4 + 2 * i) & 3) * 2);
+        }
     }
 }
 
@@ -1064,15 +1118,44 @@ void harbourWater(Canvas &c)
             // Lamp light draws a streak far down the water, tapering and cut
             // into dashes by the swell.
             for (float lx : LAMPS) {
-                float width = 3.2f * (1 - 0.7f * smooth(0, 0.6f, depth));
+                float width = 3.2f * (1 - 0.65f * smooth(0, 0.8f, depth));
                 float dx = std::abs(x + sway * 1.2f - lx);
-                float streak = smooth(width, width * 0.3f, dx) * smooth(0.65f, 0.2f, depth);
+                float streak = smooth(width, width * 0.3f, dx) * smooth(0.85f, 0.3f, depth);
                 float dash = smooth(0.4f, 0.5f, noise(lx * 3 + x / 6.0f, y / 1.6f, 107));
                 col = mix(col, Rgb{255, 206, 110}, streak * dash);
             }
             float wave = noise(x / 18.0f, y / 1.5f, 109);
             col = mix(col, Rgb{70, 84, 136}, smooth(0.65f, 0.8f, wave) * 0.8f);
             c.at(x, y) = col;
+        }
+    }
+}
+
+// A hull's reflection below its waterline y: the hull's rows mirrored as
+// broken horizontal strokes in its darker colours, wobbling more, breaking
+// up and dimming further down.
+template <class InHull>
+void hullReflection(Canvas &c, float x, float y, float len, InHull inHull, Rgb hull, Rgb hullDark)
+{
+    const Rgb water{34, 50, 100};
+    for (int j = 0; j < 20; ++j) {
+        const int py = int(y) + 2 + j;
+        const float ry = 2 * y + 4 - py - 0.5f;   // the hull's row seen here
+        if (j > 5 && j % 2)
+            continue;   // lower down the swell shows water between the strokes
+        const int sway = int(std::lround(std::sin(py * 1.7f + x) * (0.6f + j * 0.12f)));
+        // The dark boot first, then the hull's side darkened, dimming into the water.
+        const Rgb col = j < 3 ? hullDark : (j < 8 ? mix(hull, hullDark, 0.6f) : mix(hullDark, water, 0.45f));
+        for (int px = int(x) - 2; px < int(x + len) + 2; ++px) {
+            if (!inHull(px + 0.5f, ry))
+                continue;
+            // Cut into strokes: the gaps widen as the rows go down.
+            const uint32_t h = hash2(int(std::floor((px + j * 3) / (4.0f + (hash2(j, 0, 116) & 3)))), py, 115);
+            if (int(h & 255) < 30 + 8 * j)
+                continue;
+            const int qx = px + sway;
+            if (qx >= 0 && qx < c.w && py < c.h)
+                c.at(qx, py) = col;
         }
     }
 }
@@ -1114,11 +1197,44 @@ void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
                 bool boot = py > y - 2;   // the dark band at the waterline
                 p = mix(p, rim ? Rgb{236, 240, 236} : (boot ? hullDark : hull), k);
             }
-            float ry = 2 * y + 4 - py;   // the reflection, broken
-            if (py > y + 2 && inHull(px + 0.5f, ry) && noise(px / 2.0f, py / 1.2f, 111) > 0.4f)
-                p = mix(p, hullDark, 0.7f);
         }
+    hullReflection(c, x, y, len, [&](float px, float py) { return inHull(px, py); }, hull, hullDark);
     glowBlend(c, x + len * 0.62f, y - 40, 3, Rgb{255, 246, 200}, 1.0f);
+}
+
+// A mooring dolphin out in the harbour: three piles lashed together, lit
+// from the quay, a light on the tallest, a rope sagging into the water, and
+// their reflection in wavering dashes.
+void mooringPost(Canvas &c, int x, int waterline)
+{
+    const int piles[3][2] = {{0, 16}, {3, 20}, {6, 13}};   // left edge, height above the water
+    for (const auto &p : piles)
+        for (int y = waterline - p[1]; y < waterline; ++y)
+            for (int dx = 0; dx < 3; ++dx) {
+                Rgb col = dx == 0 ? Rgb{110, 92, 104} : Rgb{62, 52, 76};
+                if (y == waterline - p[1])
+                    col = ROOF_EDGE;   // the cut top catches the light
+                else if (y == waterline - p[1] + 5 || y == waterline - p[1] + 6)
+                    col = dx == 0 ? ROOF_EDGE : Rgb{84, 70, 92};   // the lashing
+                c.at(x + p[0] + dx, y) = col;
+            }
+    for (int dx = 10; dx < 36; ++dx) {   // a rope out to the rowing boat's mooring, sagging
+        float t = (dx - 10) / 26.0f;
+        c.at(x + dx, waterline - 12 + int(10 * t * t + 6 * t * (1 - t) * 2)) = Rgb{84, 70, 92};
+    }
+    // A harbour light on the tallest pile, and its glint far down the water.
+    glowBlend(c, x + 4.5f, waterline - 22, 6, Rgb{170, 96, 56}, 0.7f);
+    glowBlend(c, x + 4.5f, waterline - 22, 2.2f, Rgb{255, 246, 200}, 1.2f);
+    for (int y = waterline + 2; y < waterline + 40; y += 2)
+        if (hash2(x, y, 123) % 3 != 0)
+            for (int dx = 0; dx < 3 - (y - waterline) / 16; ++dx)
+                c.at(x + 4 + dx + int(std::lround(1.5f * std::sin(y * 0.8f))), y) = Rgb{236, 150, 60};
+    for (int y = waterline + 1; y < waterline + 18; ++y)
+        for (int dx = 0; dx < 9; ++dx) {
+            int sway = int(std::lround(std::sin(y * 1.4f) * (0.5f + (y - waterline) * 0.08f)));
+            if (dx % 3 != 2 && (y - waterline) % 3 != 0 && hash2(dx / 3, y / 2, 121) % 4 != 0)
+                c.at(x + dx + sway, y) = (y - waterline) < 8 ? Rgb{62, 52, 76} : Rgb{44, 62, 116};
+        }
 }
 
 // A rowing boat out on the dark water with a lantern in its bow, and a
@@ -1171,6 +1287,7 @@ Canvas drawNightCity()
     fishingBoat(c, 40, WATERLINE + 22, 56, Rgb{180, 60, 60}, Rgb{120, 44, 60});
     fishingBoat(c, 150, WATERLINE + 30, 64, Rgb{40, 120, 120}, Rgb{60, 100, 110});
     fishingBoat(c, 236, WATERLINE + 16, 48, Rgb{236, 240, 236}, Rgb{84, 70, 92});
+    mooringPost(c, 128, 232);
     rowingBoat(c, 84, 292);
     posterise(c, nightPalette());
     return c;
