@@ -104,6 +104,10 @@ constexpr float STAGE_BACK = TITLE_BAND_Y + TITLE_BAND_H + 1 - TITLE_FIGURE_Y, S
                 STAGE_BOTTOM = FIG_H, STAGE_SIDE = 4;
 // Where the footlights' trough begins, below the scroller, in the figure's rows.
 constexpr float FOOTLIGHTS_Y = TITLE_SCROLLER_Y + GLYPH_SIZE;
+// The spotlight under the pelmet and the point on the magician it aims at,
+// on the screen.
+constexpr float SPOT_X = 217, SPOT_Y = 23, SPOT_AIM_X = 244, SPOT_AIM_Y = 96;
+constexpr float FIG_X = TITLE_FIGURE_RIGHT - FIG_W;   // the figure's left edge on the screen
 
 // The magician's pose, in pixels of his own picture.
 struct Pose {
@@ -452,6 +456,32 @@ Canvas drawMagician(const Pose &p)
     return mage;
 }
 
+// The spotlight's pool: an ellipse of light on the boards round his feet.
+void poolOnStage(Canvas &fig, const Pose &p)
+{
+    const float cx = MAGE_X + axisAt(p, p.hemY), cy = p.hemY + 4;
+    for (int y = int(STAGE_BACK); y < int(STAGE_FRONT); ++y)
+        for (int x = 0; x < FIG_W; ++x) {
+            float d = std::hypot((x + 0.5f - cx) / 50, (y + 0.5f - cy) / 7);
+            if (d < 1 && fig.isOn(x, y))
+                fig.at(x, y) = mix(fig.at(x, y), Rgb{255, 236, 190}, d < 0.6f ? 0.6f : 0.35f);
+        }
+}
+
+// Where the cone meets him: an ellipse of light over his side towards the
+// lamp, in two steps; his dark outline stays dark.
+void spotOnMagician(Canvas &mage)
+{
+    const float cx = SPOT_X + (SPOT_AIM_X - SPOT_X) * 0.6f - FIG_X - MAGE_X,
+                cy = SPOT_Y + (SPOT_AIM_Y - SPOT_Y) * 0.6f - TITLE_FIGURE_Y;
+    for (int y = 0; y < mage.h; ++y)
+        for (int x = 0; x < mage.w; ++x) {
+            float d = std::hypot((x + 0.5f - cx) / 20, (y + 0.5f - cy) / 26);
+            if (d < 1 && mage.isOn(x, y) && mage.at(x, y).r + mage.at(x, y).g + mage.at(x, y).b > 150)
+                mage.at(x, y) = mix(mage.at(x, y), Rgb{255, 230, 180}, d < 0.55f ? 0.3f : 0.16f);
+        }
+}
+
 } // namespace
 
 Canvas drawFigure()
@@ -459,8 +489,11 @@ Canvas drawFigure()
     const Pose p;
     Canvas fig(FIG_W, FIG_H);
     stage(fig);
+    poolOnStage(fig, p);
     shadowOnStage(fig, p);
-    fig.blit(drawMagician(p), MAGE_X, 0);
+    Canvas mage = drawMagician(p);
+    spotOnMagician(mage);
+    fig.blit(mage, MAGE_X, 0);
     fillEnclosed(fig, Rgb{60, 30, 80});   // pockets between the hem and the boards lie in shade
     return fig;
 }
@@ -661,26 +694,40 @@ void paintPelmet(Layers &L)
     });
 }
 
-// A spotlight hung under the pelmet's right end throws a cone of dusty
-// light down onto the magician; it fades out above the band, whose rows
-// are the backdrop's.
+// A spotlight hung under the pelmet, between the word and the magician,
+// throws a warm cone down onto him: brightest along its core and by the
+// lamp, dimming in steps to its edges, with a few motes of dust in it. It
+// passes behind him, where the figure's picture carries the light on, and
+// stops at the band, whose rows are the backdrop's.
 void paintSpotlight(Layers &L)
 {
-    const float lx = 300, ly = 20, tx = 250, ty = 70;   // the lamp, and where it points
-    const float dir = std::atan2(ty - ly, tx - lx), spread = 0.3f;
+    const float dir = std::atan2(SPOT_AIM_Y - SPOT_Y, SPOT_AIM_X - SPOT_X), spread = 0.42f;
+    const float cs = std::cos(dir), sn = std::sin(dir);
     L.paint([&](float x, float y, Rgb &c) {
-        float dx = x - lx, dy = y - ly;
-        if (std::hypot(dx, dy / 0.8f) < 5.5f) {   // the lamp's housing and its lens
-            c = std::hypot(dx + 1.5f, dy - 2) < 2.6f ? Rgb{255, 246, 210} : (dy < -1 ? Rgb{200, 140, 56} : Rgb{96, 58, 40});
+        const float dx = x - SPOT_X, dy = y - SPOT_Y;
+        const float along = dx * cs + dy * sn, side = -dx * sn + dy * cs;   // in the lamp's own frame
+        if (along > -8 && along < 1.5f && std::abs(side) < 3.2f + along * 0.2f) {   // the can, tipped at him
+            c = along > 0.2f ? Rgb{255, 246, 210} : (std::abs(side) > 2.2f + along * 0.2f || along < -6.8f ? Rgb{220, 160, 70} : Rgb{84, 52, 40});
             return 1.0f;
         }
-        float a = std::atan2(dy, dx) - dir, r = std::hypot(dx, dy);
-        a = std::remainder(a, 2 * PI_F);
-        float beam = smooth(spread, spread * 0.6f, std::abs(a)) * smooth(TITLE_BAND_Y - 2, TITLE_BAND_Y - 26, y);
-        if (beam <= 0.02f || r < 5 || y >= TITLE_BAND_Y - 1)
+        if (std::abs(dx + 2) < 0.7f && dy < -2 && dy > -9) {   // its hanger from the pelmet's rail
+            c = Rgb{150, 96, 40};
+            return 1.0f;
+        }
+        const float a = std::abs(std::remainder(std::atan2(dy, dx) - dir, 2 * PI_F)) / spread;
+        if (along < 2 || a >= 1 || y >= TITLE_BAND_Y - 1)
             return 0.0f;
-        float dust = 0.85f + 0.15f * noise(x / 3, y / 3, 331);
-        c = scale(mix(Rgb{50, 32, 58}, Rgb{156, 120, 112}, beam * (1 - r / 170)), dust);
+        const float light = std::pow(1 - a, 1.6f) * (1.15f - along / 110) * smooth(TITLE_BAND_Y, TITLE_BAND_Y - 6, y);
+        static const Rgb steps[] = {{44, 28, 30}, {72, 44, 38}, {112, 72, 50}, {160, 108, 66}, {214, 160, 96}};
+        static const float edges[] = {0.08f, 0.2f, 0.36f, 0.55f, 0.78f};
+        int k = -1;
+        while (k < 4 && light > edges[k + 1])
+            ++k;
+        if (k < 0)
+            return 0.0f;
+        c = steps[k];
+        if (k >= 1 && hash2(int(x), int(y), 337) % 97 == 0)
+            c = Rgb{255, 236, 180};   // a mote of dust catching the light
         return 1.0f;
     });
 }
@@ -689,7 +736,7 @@ void paintSpotlight(Layers &L)
 // gold lip and the trough of footlights under their brass hoods.
 void paintFootlights(Layers &L)
 {
-    const float figX = TITLE_FIGURE_RIGHT - FIG_W, lip = FOOTLIGHTS_Y;
+    const float figX = FIG_X, lip = FOOTLIGHTS_Y;
     L.paint([&](float x, float y, Rgb &c) {
         float fx = x - figX;   // in the figure's picture
         if (y < TITLE_SCROLLER_Y || fx < STAGE_SIDE || fx > FIG_W - STAGE_SIDE)
