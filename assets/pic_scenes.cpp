@@ -119,7 +119,7 @@ Canvas drawMainScroll()
 
 // ---------------------------------------------------------------------------
 // Level 1: a lighthouse on its headland at sundown, a pier with moored boats
-// on the right. A pale gold and peach sky over a wine-dark sea: the red
+// on the right. A lilac, rose and gold sky over a wine-dark sea: the red
 // track reads over both, and the lighthouse and boats reward the player
 // wherever the lines go.
 
