@@ -1,7 +1,7 @@
 // The desktop icon: a black cover with a red track rectangle whose inside
-// shows a gold and rose sunset over a wine-dark sea, a red line drawn off its corner and
-// the player's marker at the line's end. One list of shapes per size feeds both
-// the PNG pixels and the SVG, so the two cannot drift apart.
+// shows a gold and rose sunset over a wine-dark sea, a red line drawn off its
+// corner and the player's glint at the line's end. One list of shapes per size
+// feeds both the PNG pixels and the SVG, so the two cannot drift apart.
 #include "icon.h"
 
 #include "assets.h"
@@ -32,18 +32,43 @@ constexpr Rgb SKY_HIGH{0xE0, 0x98, 0xA0};
 constexpr Rgb SUN{0xF8, 0xF8, 0xE0};
 constexpr Rgb SEA{0x70, 0x38, 0x58};
 constexpr Rgb GLINT{0xF8, 0xE0, 0xA8};
-constexpr Rgb PLAYER{0x50, 0xE0, 0xF0};  // the marker's ice blue
+// The player's glint, as its sprite: ice blue round a white cross, paler
+// by the centre, shaded to the lower right.
+constexpr Rgb PLAYER{0x50, 0xE0, 0xF0};
+constexpr Rgb PLAYER_PALE{0xB0, 0xF8, 0xF8};
+constexpr Rgb PLAYER_WHITE{0xF8, 0xF8, 0xF8};
+constexpr Rgb PLAYER_SHADE{0x18, 0x94, 0xC8};
 
 // The design in units of the 32-pixel icon; boxes are half-open.
 struct Box {
     int x0, y0, x1, y1;
 };
-constexpr Box TRACK_BOX{8, 7, 30, 28};  // outer edge of the track, one unit thick
-constexpr int SKY_BAND = 12;            // high sky above, low sky below
-constexpr int HORIZON = 18;
-constexpr double SUN_X = 19.5, SUN_Y = 15.5, SUN_RADIUS2 = 12;
-constexpr int GLINT_X = 18;  // the sun's reflection: three checkered columns
-constexpr int LINE_X = 5;    // the drawn line runs from here to the track
+constexpr Box TRACK_BOX{12, 8, 30, 28};  // outer edge of the track, one unit thick
+constexpr int SKY_BAND = 14;            // high sky above, low sky below
+constexpr int HORIZON = 20;
+constexpr double SUN_X = 21, SUN_Y = 18, SUN_RADIUS2 = 12;
+constexpr int LINE_X = 4;    // the drawn line runs from here to the track
+
+// The sun's path on the sea: broken strokes, one every other row below the
+// horizon, widening towards the viewer. Each is a start and an end column.
+struct Stroke {
+    int x0, x1;
+};
+constexpr Stroke GLITTER[][2] = {
+    {{19, 23}, {0, 0}}, {{17, 20}, {21, 25}}, {{15, 19}, {20, 27}},
+};
+
+// The glint, 7 strokes square round its centre: '+' the arms' white core,
+// 'o' the pale cells by the centre, 'C' ice blue, 'd' the shaded side.
+constexpr const char *GLINT_ART[7] = {
+    "...C...",
+    "...C...",
+    "..oWo..",
+    "CCWWWdd",
+    "..oWd..",
+    "...d...",
+    "...d...",
+};
 
 struct Shape {
     Rgb colour;
@@ -77,19 +102,29 @@ std::vector<Shape> shapes(int size)
     // Painted before the sea, which hides the half below the horizon.
     s.push_back({SUN, in, true, SUN_X * k, SUN_Y * k, k * k * SUN_RADIUS2});
     box(SEA, in.x0, horizon, in.x1, in.y1);
-    const int gx = snap(GLINT_X, size);
-    for (int row = 0; horizon + row * t < in.y1; ++row)
-        for (int col = row % 2; col < 3; col += 2)
-            box(GLINT, gx + col * t, horizon + row * t, gx + (col + 1) * t, std::min(horizon + (row + 1) * t, in.y1));
+    for (int row = 0; row < int(sizeof GLITTER / sizeof GLITTER[0]); ++row)
+        for (const Stroke &st : GLITTER[row]) {
+            const int y0 = horizon + (2 * row + 1) * t;
+            if (st.x1 > st.x0 && y0 + t <= in.y1)
+                box(GLINT, snap(st.x0, size), y0, snap(st.x1, size), y0 + t);
+        }
     box(TRACK, outer.x0, outer.y0, outer.x1, in.y0);
     box(TRACK, outer.x0, in.y1, outer.x1, outer.y1);
     box(TRACK, outer.x0, in.y0, in.x0, in.y1);
     box(TRACK, in.x1, in.y0, outer.x1, in.y1);
-    // The line continues the track's top edge to the left; the marker,
-    // three strokes square, sits on its end.
+    // The line continues the track's top edge to the left; the glint sits
+    // on its end, centred on the line's last stroke.
     const int lx = snap(LINE_X, size);
     box(TRACK, lx, outer.y0, outer.x0, outer.y0 + t);
-    box(PLAYER, lx - 3 * t, outer.y0 - t, lx, outer.y0 + 2 * t);
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 7; ++col) {
+            const char cell = GLINT_ART[row][col];
+            if (cell == '.')
+                continue;
+            const Rgb c = cell == 'W' ? PLAYER_WHITE : cell == 'o' ? PLAYER_PALE : cell == 'd' ? PLAYER_SHADE : PLAYER;
+            const int x0 = lx + (col - 3) * t, y0 = outer.y0 + (row - 3) * t;
+            box(c, x0, y0, x0 + t, y0 + t);
+        }
     return s;
 }
 

@@ -2,6 +2,7 @@
 // from one set of 5x7 glyph designs.
 #include "pic_font.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pic {
@@ -33,7 +34,7 @@ const Glyph GLYPHS[] = {
     {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
     {'/', {"....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."}},
     {'0', {".###.", "#..##", "#..##", "#.#.#", "##..#", "##..#", ".###."}},
-    {'1', {"..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", "#####"}},
+    {'1', {"..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", ".###."}},
     {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
     {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
     {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
@@ -55,9 +56,9 @@ const Glyph GLYPHS[] = {
     {'D', {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."}},
     {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
     {'F', {"####.", "#....", "#....", "###..", "#....", "#....", "#...."}},
-    {'G', {".####", "#....", "#....", "#..##", "#...#", "#...#", ".###."}},
+    {'G', {".####", "#....", "#....", "#.###", "#...#", "#...#", ".###."}},
     {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},   // full serifs: no gaps beside it
     {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
     {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
     {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
@@ -169,15 +170,32 @@ void outlineAndShadow(Canvas &glyph, Rgb line, Rgb shadow)
 
 } // namespace
 
+// One row shorter: the lower copy of the design's second row dropped, where
+// strokes run upright, so bars and bowls keep their thickness.
+Bits shorter(const Bits &s)
+{
+    const int drop = 3;
+    Bits d{s.w, s.h - 1, std::vector<uint8_t>(size_t(s.w) * (s.h - 1), 0)};
+    for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x)
+            d.v[size_t(y) * d.w + x] = s.at(x, y < drop ? y : y + 1);
+    return d;
+}
+
 Canvas drawFont()
 {
     const int n = FONT_GLYPHS;
     Canvas strip(GLYPH_SIZE * n, GLYPH_SIZE);
     for (int i = 0; i < n; ++i) {
-        Bits ink = embolden(scale2x(fromGlyph(fontMap[i])));   // 11x14
+        Bits ink = shorter(embolden(scale2x(fromGlyph(fontMap[i]))));   // 11x13
         Canvas g(GLYPH_SIZE, GLYPH_SIZE);
         inkGlyph(g, ink, 2, 1, Rgb{255, 246, 170}, Rgb{255, 196, 64}, Rgb{232, 96, 28});
         outlineAndShadow(g, Rgb{70, 22, 40}, Rgb{36, 14, 44});
+        // A second dark row under everything, so captions hold over pale skies.
+        for (int y = GLYPH_SIZE - 2; y >= 0; --y)
+            for (int x = 0; x < GLYPH_SIZE; ++x)
+                if (g.isOn(x, y) && !g.isOn(x, y + 1))
+                    g.set(x, y + 1, Rgb{36, 14, 44});
         strip.blit(g, GLYPH_SIZE * i, 0);
     }
     return strip;
@@ -191,11 +209,20 @@ const Glyph LABEL_WIDE[] = {
     {'W', {"##....##", "##....##", "##....##", "##.##.##", "##.##.##", "########", ".##..##."}},
 };
 
+// The font's G has a long bar to tell it from C; at label size the bar
+// would wall in G's counter, so the labels keep a short one.
+const Glyph LABEL_OWN[] = {
+    {'G', {".####", "#....", "#....", "#..##", "#...#", "#...#", ".###."}},
+};
+
 Bits labelGlyph(char ch)
 {
     for (const Glyph &g : LABEL_WIDE)
         if (g.ch == ch)
             return fromRows(g.rows);
+    for (const Glyph &g : LABEL_OWN)
+        if (g.ch == ch)
+            return embolden(fromRows(g.rows), true);
     return embolden(fromGlyph(ch), true);
 }
 
@@ -214,9 +241,11 @@ Bits taller(const Bits &s)
 
 Canvas drawLabels()
 {
-    // The first and last labels are the menu's items: tall bold gold. The
-    // middle one is a hint, not an item: plain cool lettering without a
-    // shadow, so it does not read as a choice.
+    // The first and last labels are the menu's items: tall bold gold on a
+    // dark plate, so the game's jitter of the selected one reads over the
+    // moving tiles. The middle one is a hint, not an item: plain cool
+    // lettering on no plate, set in from the items' edge between two dim
+    // marks, so it does not read as a choice.
     struct Label {
         const char *text;
         bool hint;
@@ -225,11 +254,11 @@ Canvas drawLabels()
     Canvas out(LABEL_W, LABEL_PITCH * (NUM_LABELS - 1) + LABEL_H);
     for (int i = 0; i < NUM_LABELS; ++i) {
         Canvas row(LABEL_W, LABEL_H);
-        int x = 1;
+        int x = labels[i].hint ? 14 : 5;
         for (const char *p = labels[i].text; *p; ++p) {
             if (labels[i].hint) {
                 Bits ink = fromGlyph(*p);
-                inkGlyph(row, ink, x, 2, Rgb{246, 240, 255}, Rgb{214, 200, 246}, Rgb{176, 160, 226});
+                inkGlyph(row, ink, x, 2, Rgb{226, 236, 250}, Rgb{190, 204, 236}, Rgb{150, 164, 214});
                 x += ink.w + 1;
             } else {
                 Bits ink = taller(labelGlyph(*p));
@@ -237,10 +266,30 @@ Canvas drawLabels()
                 x += ink.w + 1;
             }
         }
-        if (labels[i].hint)
+        if (labels[i].hint) {
             outline(row, Rgb{30, 16, 52}, true);
-        else
+            for (int mx : {6, x + 3})   // small dim diamonds either side
+                for (int k = -2; k <= 2; ++k)
+                    for (int j = -(2 - std::abs(k)); j <= 2 - std::abs(k); ++j)
+                        row.set(mx + j, 5 + k, std::abs(j) + std::abs(k) == 2 ? Rgb{30, 16, 52} : Rgb{84, 88, 124});
+        } else {
             outlineAndShadow(row, Rgb{44, 18, 64}, Rgb{22, 12, 40});
+            // The plate: rounded ends, a faint lit top edge, the letters over it.
+            const int x0 = 1, x1 = x + 3;
+            Canvas plate(LABEL_W, LABEL_H);
+            for (int y = 0; y < LABEL_H; ++y)
+                for (int px = x0; px <= x1; ++px) {
+                    bool corner = (y == 0 || y == LABEL_H - 1) && (px == x0 || px == x1);
+                    if (corner)
+                        continue;
+                    Rgb col = y == 0 ? Rgb{120, 60, 110} : (y == LABEL_H - 1 ? Rgb{20, 10, 30} : Rgb{40, 20, 56});
+                    if (px == x0 || px == x1)
+                        col = Rgb{112, 72, 46};   // brass ends, dim beside the letters
+                    plate.set(px, y, col);
+                }
+            plate.blit(row, 0, 0);
+            row = plate;
+        }
         out.blit(row, 0, LABEL_PITCH * i);
     }
     return out;

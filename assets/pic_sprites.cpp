@@ -39,48 +39,53 @@ float sphereLight(float nx, float ny, float nz)
 
 Canvas drawPlayer()
 {
-    // An ice-blue gem ringed in dark navy: no scene uses its colours, the
-    // bright core shows on the cover and on night blues, the ring on pale
-    // skies.
+    // A four-pointed ice-blue glint, the magician's wand star in cold light,
+    // ringed in dark navy: no scene uses its colours, the white cross shows
+    // on the cover and on the track, the ring on pale skies.
     static const char *const art[] = {
-        "...ooooo...",
-        "..oCCCCCo..",
-        ".oCcWWWcCo.",
-        "oCcWWWWWcdo",
-        "oCWWWWWWWdo",
-        "oCWWWWWWWdo",
-        "oCWWWWWWWdo",
-        "oCcWWWWWcdo",
-        ".oCcWWWcdo.",
-        "..oCddddo..",
-        "...ooooo...",
+        "......o......",
+        ".....oCo.....",
+        ".....oCo.....",
+        "....oCWCo....",
+        "...oCCWCdo...",
+        ".ooCCcWcCdoo.",
+        "oCCWWWWWWWddo",
+        ".ooCCcWcddoo.",
+        "...oCdWddo...",
+        "....oCWdo....",
+        ".....oCo.....",
+        ".....odo.....",
+        "......o......",
     };
-    const Rgb cols[] = {{18, 24, 60}, {80, 230, 240}, {176, 250, 255}, {255, 255, 255}, {30, 140, 190}};
-    return fromArt(art, 11, "oCcWd", cols);
+    const Rgb cols[] = {{18, 24, 60}, {80, 230, 240}, {176, 250, 255}, {255, 255, 255}, {30, 150, 200}};
+    return fromArt(art, 13, "oCcWd", cols);
 }
 
 Canvas drawHenchman()
 {
-    // The boss's spawn: a little magenta eyeball with its green slit eye and
-    // four lilac spikes, ringed in the boss's dark outline.
+    // The boss's spawn: an acid-green burr that no scene uses, four long
+    // spikes and four short, and one magenta eye, the boss's own flesh
+    // colour; ringed in a dark outline.
     static const char *const art[] = {
-        "......o......",
-        ".....oSo.....",
-        "...ooMMMoo...",
-        "..oHMMMMMmo..",
-        ".oHMWWWWwMmo.",
-        ".oMWWGGGwwmo.",
-        "oSMWGGkGGwmSo",
-        ".oMWGGkGgwmo.",
-        ".oMwwggggwmo.",
-        "..omMwwwmmo..",
-        "...oommmoo...",
-        ".....oSo.....",
-        "......o......",
+        ".......o.......",
+        "......oSo......",
+        "..oo.ooSoo.oo..",
+        "..oSoHHGGgoSo..",
+        "...oHHGGGGgo...",
+        "..oHGGWWWGGgo..",
+        ".ooGGWMMMwGgoo.",
+        "oSSGGWMkMwGgSSo",
+        ".ooGGWMmmwGgoo.",
+        "..oGGGwwwgggo..",
+        "...oGGGGgggo...",
+        "..oSogggggoSo..",
+        "..oo.ooSoo.oo..",
+        "......oSo......",
+        ".......o.......",
     };
-    const Rgb cols[] = {{36, 12, 52},    {190, 120, 230}, {200, 60, 170}, {140, 40, 120}, {255, 150, 230},
-                        {255, 246, 226}, {214, 184, 200}, {140, 230, 80}, {30, 120, 70},  {24, 10, 30}};
-    return fromArt(art, 13, "oSMmHWwGgk", cols);
+    const Rgb cols[] = {{16, 34, 14},   {206, 250, 110}, {140, 226, 48}, {64, 150, 40},  {216, 255, 150},
+                        {255, 246, 226}, {196, 200, 176}, {220, 44, 220}, {130, 24, 140}, {24, 10, 30}};
+    return fromArt(art, 15, "oSGgHWwMmk", cols);
 }
 
 // ---------------------------------------------------------------------------
@@ -99,6 +104,10 @@ constexpr float STAGE_BACK = TITLE_BAND_Y + TITLE_BAND_H + 1 - TITLE_FIGURE_Y, S
                 STAGE_BOTTOM = FIG_H, STAGE_SIDE = 4;
 // Where the footlights' trough begins, below the scroller, in the figure's rows.
 constexpr float FOOTLIGHTS_Y = TITLE_SCROLLER_Y + GLYPH_SIZE;
+// The spotlight under the pelmet and the point on the magician it aims at,
+// on the screen.
+constexpr float SPOT_X = 217, SPOT_Y = 23, SPOT_AIM_X = 244, SPOT_AIM_Y = 96;
+constexpr float FIG_X = TITLE_FIGURE_RIGHT - FIG_W;   // the figure's left edge on the screen
 
 // The magician's pose, in pixels of his own picture.
 struct Pose {
@@ -219,7 +228,9 @@ void paintHead(Layers &L, const Pose &p)
         if (d >= 1)
             return 0.0f;
         float nz = std::sqrt(1 - d * d);
-        c = mix(Rgb{220, 160, 150}, Rgb{255, 226, 204}, sphereLight(dx / r, dy / r, nz) * 1.4f);
+        // Skin in three steps, cooling into rose in the shade.
+        float lit = sphereLight(dx / r, dy / r, nz) * 1.4f;
+        c = lit > 0.75f ? Rgb{255, 226, 204} : (lit > 0.4f ? Rgb{236, 180, 160} : Rgb{184, 118, 130});
         if (std::hypot(std::abs(dx) - 6.5f, dy - 4) < 2.2f)
             c = mix(c, Rgb{255, 150, 160}, 0.6f);   // rosy cheeks
         for (int s = -1; s <= 1; s += 2) {
@@ -232,8 +243,20 @@ void paintHead(Layers &L, const Pose &p)
         }
         if (std::abs(dx) < 1.4f && dy > -3 && dy < 0)
             c = Rgb{80, 30, 120};   // the mask's bridge
+        for (int s = -1; s <= 1; s += 2) {   // arched brows over the mask
+            float bx = dx - s * 4.6f, by = dy + 6.2f + 0.12f * bx * bx;
+            if (std::abs(by) < 0.8f && std::abs(bx) < 4)
+                c = Rgb{60, 30, 50};
+        }
+        if (dx > -0.6f && dx < 1.8f && dy > 0.5f && dy < 3.2f)
+            c = dx > 0.8f ? Rgb{184, 118, 130} : Rgb{255, 226, 204};   // the nose, lit on its left
+        {   // a waxed moustache curling up at its ends
+            float ax = std::abs(dx), my = dy - 4 + 0.09f * ax * ax;
+            if (ax > 0.6f && ax < 6.5f && std::abs(my) < 1.0f - ax * 0.08f)
+                c = Rgb{60, 30, 50};
+        }
         float sm = std::hypot(dx, (dy - 3) * 1.6f);
-        if (sm > 4.0f && sm < 5.6f && dy > 4.2f)
+        if (sm > 4.0f && sm < 5.2f && dy > 5.4f)
             c = Rgb{150, 40, 70};
         return 1.0f;
     });
@@ -433,6 +456,32 @@ Canvas drawMagician(const Pose &p)
     return mage;
 }
 
+// The spotlight's pool: an ellipse of light on the boards round his feet.
+void poolOnStage(Canvas &fig, const Pose &p)
+{
+    const float cx = MAGE_X + axisAt(p, p.hemY), cy = p.hemY + 4;
+    for (int y = int(STAGE_BACK); y < int(STAGE_FRONT); ++y)
+        for (int x = 0; x < FIG_W; ++x) {
+            float d = std::hypot((x + 0.5f - cx) / 50, (y + 0.5f - cy) / 7);
+            if (d < 1 && fig.isOn(x, y))
+                fig.at(x, y) = mix(fig.at(x, y), Rgb{255, 236, 190}, d < 0.6f ? 0.6f : 0.35f);
+        }
+}
+
+// Where the cone meets him: an ellipse of light over his side towards the
+// lamp, in two steps; his dark outline stays dark.
+void spotOnMagician(Canvas &mage)
+{
+    const float cx = SPOT_X + (SPOT_AIM_X - SPOT_X) * 0.6f - FIG_X - MAGE_X,
+                cy = SPOT_Y + (SPOT_AIM_Y - SPOT_Y) * 0.6f - TITLE_FIGURE_Y;
+    for (int y = 0; y < mage.h; ++y)
+        for (int x = 0; x < mage.w; ++x) {
+            float d = std::hypot((x + 0.5f - cx) / 20, (y + 0.5f - cy) / 26);
+            if (d < 1 && mage.isOn(x, y) && mage.at(x, y).r + mage.at(x, y).g + mage.at(x, y).b > 150)
+                mage.at(x, y) = mix(mage.at(x, y), Rgb{255, 230, 180}, d < 0.55f ? 0.3f : 0.16f);
+        }
+}
+
 } // namespace
 
 Canvas drawFigure()
@@ -440,8 +489,11 @@ Canvas drawFigure()
     const Pose p;
     Canvas fig(FIG_W, FIG_H);
     stage(fig);
+    poolOnStage(fig, p);
     shadowOnStage(fig, p);
-    fig.blit(drawMagician(p), MAGE_X, 0);
+    Canvas mage = drawMagician(p);
+    spotOnMagician(mage);
+    fig.blit(mage, MAGE_X, 0);
     fillEnclosed(fig, Rgb{60, 30, 80});   // pockets between the hem and the boards lie in shade
     return fig;
 }
@@ -642,11 +694,49 @@ void paintPelmet(Layers &L)
     });
 }
 
+// A spotlight hung under the pelmet, between the word and the magician,
+// throws a warm cone down onto him: brightest along its core and by the
+// lamp, dimming in steps to its edges, with a few motes of dust in it. It
+// passes behind him, where the figure's picture carries the light on, and
+// stops at the band, whose rows are the backdrop's.
+void paintSpotlight(Layers &L)
+{
+    const float dir = std::atan2(SPOT_AIM_Y - SPOT_Y, SPOT_AIM_X - SPOT_X), spread = 0.42f;
+    const float cs = std::cos(dir), sn = std::sin(dir);
+    L.paint([&](float x, float y, Rgb &c) {
+        const float dx = x - SPOT_X, dy = y - SPOT_Y;
+        const float along = dx * cs + dy * sn, side = -dx * sn + dy * cs;   // in the lamp's own frame
+        if (along > -8 && along < 1.5f && std::abs(side) < 3.2f + along * 0.2f) {   // the can, tipped at him
+            c = along > 0.2f ? Rgb{255, 246, 210} : (std::abs(side) > 2.2f + along * 0.2f || along < -6.8f ? Rgb{220, 160, 70} : Rgb{84, 52, 40});
+            return 1.0f;
+        }
+        if (std::abs(dx + 2) < 0.7f && dy < -2 && dy > -9) {   // its hanger from the pelmet's rail
+            c = Rgb{150, 96, 40};
+            return 1.0f;
+        }
+        const float a = std::abs(std::remainder(std::atan2(dy, dx) - dir, 2 * PI_F)) / spread;
+        if (along < 2 || a >= 1 || y >= TITLE_BAND_Y - 1)
+            return 0.0f;
+        const float light = std::pow(1 - a, 1.6f) * (1.15f - along / 110) * smooth(TITLE_BAND_Y, TITLE_BAND_Y - 6, y);
+        static const Rgb steps[] = {{44, 28, 30}, {72, 44, 38}, {112, 72, 50}, {160, 108, 66}, {214, 160, 96}};
+        static const float edges[] = {0.08f, 0.2f, 0.36f, 0.55f, 0.78f};
+        int k = -1;
+        while (k < 4 && light > edges[k + 1])
+            ++k;
+        if (k < 0)
+            return 0.0f;
+        c = steps[k];
+        if (k >= 1 && hash2(int(x), int(y), 337) % 97 == 0)
+            c = Rgb{255, 236, 180};   // a mote of dust catching the light
+        return 1.0f;
+    });
+}
+
 // The stage front below the scroller: the figure's apron carries on, then a
 // gold lip and the trough of footlights under their brass hoods.
 void paintFootlights(Layers &L)
 {
-    const float figX = TITLE_FIGURE_RIGHT - FIG_W, lip = FOOTLIGHTS_Y;
+    const float figX = FIG_X, lip = FOOTLIGHTS_Y;
     L.paint([&](float x, float y, Rgb &c) {
         float fx = x - figX;   // in the figure's picture
         if (y < TITLE_SCROLLER_Y || fx < STAGE_SIDE || fx > FIG_W - STAGE_SIDE)
@@ -695,6 +785,7 @@ Canvas drawLogo()
     fillEnclosed(wordPicture, Rgb{44, 22, 66});   // pockets under the veil lie in its shade
 
     Layers theatre(SCREEN_W, SCREEN_H, 3);
+    paintSpotlight(theatre);
     paintPelmet(theatre);
     paintFootlights(theatre);
     Canvas logo = theatre.resolve();
@@ -714,12 +805,36 @@ Canvas drawLogo()
     return logo;
 }
 
+namespace {
+
+// The boss's few colours: each ramp cools into violet in its shadows and
+// warms in its lights, as the scenes' ramps do. Its iris is the
+// henchman's green, the henchman's eye its flesh.
+Palette bossPalette()
+{
+    Palette p;
+    addRamp(p, {{58, 16, 78}, {122, 28, 112}, {196, 58, 150}, {242, 120, 168}, {255, 206, 206}}, 5);   // flesh
+    addRamp(p, {{44, 32, 104}, {92, 70, 168}, {156, 146, 224}, {224, 228, 255}}, 4);                   // blades
+    addRamp(p, {{70, 30, 110}, {132, 70, 186}, {196, 140, 236}}, 3);                                    // spikes
+    addRamp(p, {{255, 246, 226}, {214, 186, 204}, {150, 110, 160}}, 3);                                 // the eye's white
+    addRamp(p, {{230, 255, 140}, {140, 226, 48}, {70, 140, 30}, {40, 70, 24}}, 4);                      // iris
+    p.push_back({255, 110, 190});   // hot blade tips
+    p.push_back({24, 10, 30});      // the pupil
+    return p;
+}
+
+} // namespace
+
 Canvas drawBoss()
 {
     // A spiked eye-orb: six curved blades turning one sixth of a turn over
     // the 16 frames, eight small spikes turning the other way an eighth of a
-    // turn, a pulse of period 16, so frame 15 runs on into frame 0.
+    // turn, a pulse of period 16, so frame 15 runs on into frame 0. It spans
+    // about 80 pixels of its 128-pixel frame: the frame's room is the
+    // animation's, not the body's.
     const int FW = BOSS_FRAME_W, FH = BOSS_FRAME_H, COLS = BOSS_COLUMNS, FRAMES = BOSS_FRAMES;
+    const float BLADE_R = 40;   // the blades' reach from the centre
+    const Palette palette = bossPalette();
     Canvas sheet(FW * COLS, FH * FRAMES / COLS);
     for (int f = 0; f < FRAMES; ++f) {
         const float phase = 2 * PI_F * f / FRAMES;
@@ -727,7 +842,7 @@ Canvas drawBoss()
         const float spin = (2 * PI_F / 6) * f / FRAMES;
         const float back = -(2 * PI_F / 8) * f / FRAMES;
         const float cx = FW / 2.0f, cy = FH / 2.0f;
-        const float R = 27 + 1.5f * pulse;
+        const float R = 20 + 1.0f * pulse;
         Layers L(FW, FH, 3);
 
         // Counter-rotating spikes behind everything.
@@ -736,10 +851,10 @@ Canvas drawBoss()
             float a = std::atan2(dy, dx) - back;
             float k = a / (2 * PI_F / 8);
             float off = (k - std::round(k)) * (2 * PI_F / 8) * rr;   // arc distance from the spike's axis
-            float len = 46 + 3 * pulse;
-            if (rr > len || rr < R - 2 || std::abs(off) > 5.0f * (1 - (rr - R) / (len - R)))
+            float len = 33 + 2 * pulse;
+            if (rr > len || rr < R - 2 || std::abs(off) > 4.0f * (1 - (rr - R) / (len - R)))
                 return 0.0f;
-            c = mix(Rgb{190, 120, 230}, Rgb{96, 44, 130}, clamp01((rr - R) / (len - R)));
+            c = mix(Rgb{196, 140, 236}, Rgb{70, 30, 110}, clamp01((rr - R) / (len - R)));
             if (off > 0)
                 c = scale(c, 0.7f);
             return 1.0f;
@@ -747,58 +862,56 @@ Canvas drawBoss()
         // Curved blades.
         L.paint([&](float x, float y, Rgb &c) {
             float dx = x - cx, dy = y - cy, rr = std::hypot(dx, dy);
-            if (rr < R - 4 || rr > 58)
+            if (rr < R - 3 || rr > BLADE_R)
                 return 0.0f;
-            float u = (rr - (R - 4)) / (58 - (R - 4));
-            float a = std::atan2(dy, dx) - spin - 0.55f * u * u;
+            float u = (rr - (R - 3)) / (BLADE_R - (R - 3));
+            float a = std::atan2(dy, dx) - spin - 0.6f * u * u;
             float k = a / (2 * PI_F / 6);
             float off = (k - std::round(k)) * (2 * PI_F / 6) * rr;
-            float width = 8.5f * std::pow(1 - u, 0.8f) + 0.6f;
+            float width = 7.0f * std::pow(1 - u, 0.8f) + 1.4f;
             if (off < -width * 0.35f || off > width)
                 return 0.0f;
             // Steel-violet, bright along the cutting edge, hot at the tip.
             float across = (off + width * 0.35f) / (width * 1.35f);
-            c = mix(Rgb{214, 200, 255}, Rgb{88, 70, 150}, across);
-            c = mix(c, Rgb{255, 120, 200}, smooth(0.6f, 1.0f, u) * (0.4f + 0.6f * pulse));
-            if (across > 0.85f)
-                c = Rgb{54, 36, 96};
+            c = mix(Rgb{224, 228, 255}, Rgb{44, 32, 104}, across);
+            c = mix(c, Rgb{255, 110, 190}, smooth(0.6f, 1.0f, u) * (0.4f + 0.6f * pulse));
             return 1.0f;
         });
         // The orb: shaded, veined, its rim glowing with the pulse.
-        const float lookX = 3 * std::cos(phase), lookY = 2 * std::sin(phase);
+        const float lookX = 2.2f * std::cos(phase), lookY = 1.5f * std::sin(phase);
         L.paint([&](float x, float y, Rgb &c) {
             float dx = (x - cx) / R, dy = (y - cy) / R, d = std::hypot(dx, dy);
             if (d >= 1)
                 return 0.0f;
             float nz = std::sqrt(1 - d * d);
-            float veins = std::abs(fbm(dx * 3 + 10, dy * 3 + 10, 4, 201) - 0.5f);
-            Rgb flesh = mix(Rgb{120, 30, 100}, Rgb{210, 70, 150}, sphereLight(dx, dy, nz));
-            flesh = mix(flesh, Rgb{70, 10, 60}, smooth(0.05f, 0.0f, veins) * 0.7f);
-            flesh = add(flesh, scale(Rgb{255, 120, 220}, std::pow(1 - nz, 2.5f) * (0.4f + 0.6f * pulse)));
-            float shine = std::exp(-(std::pow(dx + 0.4f, 2.0f) + std::pow(dy + 0.45f, 2.0f)) * 18);
-            c = mix(flesh, Rgb{255, 230, 250}, shine * 0.8f);
+            float veins = std::abs(fbm(dx * 2.4f + 10, dy * 2.4f + 10, 3, 201) - 0.5f);
+            float lit = sphereLight(dx, dy, nz);
+            Rgb flesh = ramp(Rgb{58, 16, 78}, Rgb{196, 58, 150}, Rgb{255, 206, 206}, 0.15f + 0.62f * lit);
+            flesh = mix(flesh, Rgb{58, 16, 78}, smooth(0.05f, 0.0f, veins) * 0.6f);
+            flesh = mix(flesh, Rgb{242, 120, 168}, std::pow(1 - nz, 3.0f) * (0.3f + 0.5f * pulse));
+            c = flesh;
             // The eye, looking round in a circle.
             float ex = x - cx - lookX, ey = y - cy - lookY, ed = std::hypot(ex, ey);
-            const float white = 15, iris = 10;
+            const float white = 11, iris = 7.5f;
             if (ed < white) {
-                c = mix(Rgb{255, 246, 226}, Rgb{200, 170, 190}, std::pow(ed / white, 3.0f));
+                c = ramp(Rgb{255, 246, 226}, Rgb{214, 186, 204}, Rgb{150, 110, 160}, clamp01(ed / white + (ey + ex) * 0.04f));
                 if (ed > white - 1.2f)
-                    c = Rgb{90, 20, 70};
+                    c = Rgb{58, 16, 78};
             }
             float ix = ex - lookX * 0.6f, iy = ey - lookY * 0.6f, id = std::hypot(ix, iy);
             if (id < iris) {
-                float rays = 0.8f + 0.2f * std::sin(std::atan2(iy, ix) * 18);
-                c = scale(ramp(Rgb{255, 250, 120}, Rgb{120, 230, 80}, Rgb{20, 110, 70}, id / iris), rays);
-                float slit = 1.6f + 2.2f * (1 - pulse);
-                if (std::pow(ix / slit, 2.0f) + std::pow(iy / 8.0f, 2.0f) < 1)
+                c = ramp(Rgb{230, 255, 140}, Rgb{140, 226, 48}, Rgb{40, 70, 24}, id / iris + iy * 0.03f);
+                float slit = 1.2f + 1.6f * (1 - pulse);
+                if (std::pow(ix / slit, 2.0f) + std::pow(iy / 6.0f, 2.0f) < 1)
                     c = Rgb{24, 10, 30};
-                if (std::hypot(ix + 3.5f, iy + 4) < 2)
-                    c = Rgb{255, 255, 240};
+                if (std::hypot(ix + 2.6f, iy + 3) < 1.5f)
+                    c = Rgb{255, 246, 226};
             }
             return 1.0f;
         });
         Canvas frame = L.resolve();
         fillPinholes(frame);
+        posterise(frame, palette);
         outline(frame, Rgb{36, 12, 52}, false);
         sheet.blit(frame, (f % COLS) * FW, (f / COLS) * FH);
     }

@@ -28,7 +28,7 @@ bool writePictures(const char *outDir)
         {PICTURE_PLAYER, drawPlayer, true, false},
         {PICTURE_LOGO, drawLogo, false, false},
         {PICTURE_TEXT, drawLabels, true, false},
-        {PICTURE_BOSS, drawBoss, false, true},
+        {PICTURE_BOSS, drawBoss, false, false},
         {PICTURE_HENCHMAN, drawHenchman, true, false},
     };
     Canvas (*const scenes[NUM_LEVELS])() = {drawSunsetSea, drawNebula, drawNightCity};

@@ -46,5 +46,5 @@ for c in 32:1 48:15 64:1 128:1; do
         fail "$differ of the $size-pixel icon's $((size * size)) pixels differ from the SVG's rendering"
     echo "$size: PNG, $(echo $got | wc -w) colours, $differ pixels off the SVG"
 done
-[ "$(echo $palette | wc -w)" -eq 8 ] || fail "the icon has $(echo $palette | wc -w) colours, not its 8: $palette"
+[ "$(echo $palette | wc -w)" -eq 11 ] || fail "the icon has $(echo $palette | wc -w) colours, not its 11: $palette"
 echo PASS

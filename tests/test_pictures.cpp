@@ -384,6 +384,34 @@ TEST_F(Pictures, BossAnimationLoops)
     EXPECT_GT(difference(boss, frame(0), frame(8)), most);   // half way round is farther
 }
 
+TEST_F(Pictures, BossLeavesMostOfItsFrameToTheField)
+{
+    // The frame is 128 x 126 for the animation's sake; the body spans about
+    // 80 pixels of it, so the boss hides little of what the player uncovered.
+    SDL_Surface *boss = load(PICTURE_BOSS.path);
+    ASSERT_NE(boss, nullptr);
+    const Uint16 k = key(boss, 0, 0, 0);
+    int widest = 0, narrowest = BOSS_FRAME_W;
+    for (int f = 0; f < BOSS_FRAMES; ++f) {
+        const int fx = f % BOSS_COLUMNS * BOSS_FRAME_W, fy = f / BOSS_COLUMNS * BOSS_FRAME_H;
+        int x0 = BOSS_FRAME_W, x1 = -1, y0 = BOSS_FRAME_H, y1 = -1;
+        for (int y = 0; y < BOSS_FRAME_H; ++y)
+            for (int x = 0; x < BOSS_FRAME_W; ++x)
+                if (pixel(boss, fx + x, fy + y) != k) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        const int span = std::max(x1 - x0 + 1, y1 - y0 + 1);
+        widest = std::max(widest, span);
+        narrowest = std::min(narrowest, span);
+    }
+    EXPECT_LE(widest, 92);
+    EXPECT_GE(narrowest, 64);   // still the biggest thing on screen
+    RecordProperty("widest", widest);
+}
+
 TEST_F(Pictures, BackdropTileWrapsWithoutSeams)
 {
     SDL_Surface *tile = load(PICTURE_MAINSCROLL.path);
@@ -583,6 +611,69 @@ TEST_F(Scenes, PlayerColoursAreNotInTheScenes)
     }
 }
 
+namespace {
+
+// Distance between two colours in 0..255 units per channel.
+double rgbDistance(Colour a, Colour b)
+{
+    return 255 * std::hypot(a.r - b.r, a.g - b.g, a.b - b.b);
+}
+
+// The `n` commonest colours of a sprite on a black key, its dark outline
+// left out: the colours a player knows it by.
+std::vector<Colour> mainColours(const SDL_Surface *s, size_t n)
+{
+    const Uint16 k = key(s, 0, 0, 0);
+    std::vector<std::pair<int, Uint16>> counts;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Uint16 v = pixel(s, x, y);
+            const Colour c = rgbOf(s, v);
+            if (v == k || 255 * (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) < 48)
+                continue;
+            auto it = std::find_if(counts.begin(), counts.end(), [v](const auto &e) { return e.second == v; });
+            if (it == counts.end())
+                counts.push_back({1, v});
+            else
+                it->first++;
+        }
+    std::stable_sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<Colour> out;
+    for (size_t i = 0; i < counts.size() && i < n; ++i)
+        out.push_back(rgbOf(s, counts[i].second));
+    return out;
+}
+
+} // namespace
+
+TEST_F(Scenes, SpritesAndTrackKeepColoursTheScenesLeaveAlone)
+{
+    // The henchmen and the player must not melt into the picture they run
+    // over, and the track must stay the one red on screen: few shown pixels
+    // lie within 60 of the sprites' main colours, fewer still of the track's.
+    std::vector<Colour> sprite;
+    for (const auto &[file, n] : {std::pair{PICTURE_HENCHMAN, size_t(2)}, std::pair{PICTURE_PLAYER, size_t(1)}}) {
+        SDL_Surface *s = load(file.path);
+        ASSERT_NE(s, nullptr) << file.path;
+        std::vector<Colour> main = mainColours(s, n);
+        ASSERT_EQ(main.size(), n) << file.path;
+        sprite.insert(sprite.end(), main.begin(), main.end());
+    }
+    const Colour track = rgbOf(scene[0], key(scene[0], 255, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "background" << i + 1);
+        int nearSprite = 0, nearTrack = 0;
+        eachShownPixel(i, [&](Colour c) {
+            nearSprite += std::any_of(sprite.begin(), sprite.end(), [&](Colour s) { return rgbDistance(c, s) < 60; });
+            nearTrack += rgbDistance(c, track) < 60;
+        });
+        EXPECT_LE(nearSprite, SCREEN_W * SCREEN_H * 5 / 100);
+        EXPECT_LE(nearTrack, SCREEN_W * SCREEN_H / 100);
+        RecordProperty("nearSprites" + std::to_string(i + 1), std::to_string(double(nearSprite) / (SCREEN_W * SCREEN_H)));
+        RecordProperty("nearTrack" + std::to_string(i + 1), std::to_string(double(nearTrack) / (SCREEN_W * SCREEN_H)));
+    }
+}
+
 TEST_F(Scenes, NotEverythingIsBlueViolet)
 {
     // Hues of the coloured pixels: at least one scene in a warm or green key
@@ -748,7 +839,9 @@ TEST_F(Pictures, SpritesHaveADarkOutline)
 
 TEST_F(Pictures, HenchmanIsOfTheBosssFamily)
 {
-    // The boss's spawn: the same dominant hue, and big enough to read.
+    // The boss's spawn wears a hue of its own, so it shows on every scene,
+    // yet each carries the other's: the henchman's body hue is the boss's
+    // eye, the boss's flesh the henchman's eye. And it is big enough to read.
     SDL_Surface *boss = load(PICTURE_BOSS.path), *hench = load(PICTURE_HENCHMAN.path);
     ASSERT_NE(boss, nullptr);
     ASSERT_NE(hench, nullptr);
@@ -762,7 +855,22 @@ TEST_F(Pictures, HenchmanIsOfTheBosssFamily)
         };
     };
     const int henchHue = dominantHueBand(eachSeen(hench)), bossHue = dominantHueBand(eachSeen(boss));
-    EXPECT_EQ(henchHue, bossHue);
+    EXPECT_NE(henchHue, bossHue);
+    // Share of a sprite's coloured pixels within 30 degrees of a band's middle.
+    auto shareNear = [](auto each, int band) {
+        int n = 0, near = 0;
+        each([&](Colour c) {
+            double h = hueOf(c);
+            if (h < 0)
+                return;
+            ++n;
+            double d = std::abs(h - (30 * band + 15));
+            near += std::min(d, 360 - d) <= 30;
+        });
+        return double(near) / std::max(n, 1);
+    };
+    EXPECT_GE(shareNear(eachSeen(boss), henchHue), 0.03) << "the henchman's hue is not in the boss";
+    EXPECT_GE(shareNear(eachSeen(hench), bossHue), 0.03) << "the boss's hue is not in the henchman";
     EXPECT_GE(std::min(hench->w, hench->h), 13);
     RecordProperty("hue", 30 * henchHue);
     RecordProperty("bossHue", 30 * bossHue);

@@ -261,6 +261,28 @@ TEST_F(TitleScreen, TheatreFillsTheCornersTheMenuLeavesBlack)
     }
 }
 
+TEST_F(TitleScreen, SpotlightLightsTheGapBesideTheWord)
+{
+    // Between the word's last letter and the magician, above the band, the
+    // spotlight's cone must read as light, not as a shade of black: a good
+    // part of the gap the figure leaves there is at least 48 bright.
+    const std::vector<char> figure = footprint(Surf_Figure, {});
+    RenderMenu();
+    int open = 0, lit = 0;
+    for (int y = 22; y < TITLE_BAND_Y; y++)
+        for (int x = 212; x < 236; x++) {
+            if (figure[size_t(y) * SCREEN_W + x])
+                continue;
+            Uint8 r, g, b;
+            SDL_GetRGB(displayPixel(x, y), Surf_Display->format, &r, &g, &b);
+            open++;
+            lit += 0.299 * r + 0.587 * g + 0.114 * b >= 48;
+        }
+    ASSERT_GT(open, 0) << "the figure fills the gap";
+    EXPECT_GE(double(lit) / open, 0.35);
+    RecordProperty("lit", std::to_string(double(lit) / open));
+}
+
 TEST_F(TitleScreen, OnlyTheSelectedLabelShakes)
 {
     struct Case {
