@@ -1206,7 +1206,7 @@ void fishingBoat(Canvas &c, float x, float y, float len, Rgb hull, Rgb hullDark)
 void mooringPost(Canvas &c, int x, int waterline)
 {
     const int piles[3][2] = {{0, 16}, {3, 20}, {6, 13}};   // left edge, height above the water
-    for (const auto &p : piles)
+    for (const auto &p : piles)   // cppcheck-suppress constVariable  // a const pair already
         for (int y = waterline - p[1]; y < waterline; ++y)
             for (int dx = 0; dx < 3; ++dx) {
                 Rgb col = dx == 0 ? Rgb{110, 92, 104} : Rgb{62, 52, 76};
