@@ -320,9 +320,10 @@ TEST_F(HostilePictures, SizesNoBlitCanHandleLoadAsNothing)
     }
 }
 
-// Pictures of more pixels than the game can use: the 24-bit files are
-// sparse, all their rows there, so that only the size can turn one away.
-TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
+// Pictures of more pixels than load within about a second: the 24-bit
+// files are sparse, all their rows there, so that only the size can turn one
+// away.
+TEST_F(HostilePictures, MorePixelsThanLoadInASecondAreRefusedUnread)
 {
     harness::openDisplay();
     harness::DataDir data;
@@ -335,7 +336,11 @@ TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
     const Case cases[] = {
         {"320 x 16383: the screen's width, the tallest side", SCREEN_W, MAX_PICTURE_SIDE, false, true},
         {"16383 x 320", MAX_PICTURE_SIDE, SCREEN_W, false, true},
-        {"321 x 16383", SCREEN_W + 1, MAX_PICTURE_SIDE, false, false},
+        {"2560 x 2048", 2560, 2048, false, true},
+        {"4096 x 2048: the most pixels", 4096, 2048, false, true},
+        {"4097 x 2048", 4097, 2048, false, false},
+        {"2048 x 4097", 2048, 4097, false, false},
+        {"513 x 16383", 513, MAX_PICTURE_SIDE, false, false},
         {"5000 x 5000", 5000, 5000, false, false},
         {"16383 x 16383", MAX_PICTURE_SIDE, MAX_PICTURE_SIDE, false, false},
         {"16383 x -16383, stored top-down", MAX_PICTURE_SIDE, -MAX_PICTURE_SIDE, false, false},
@@ -367,6 +372,53 @@ TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
         }
         SDL_FreeSurface(loaded);
     }
+}
+
+// A 2560 x 2048 level picture loads whole and shows: its top-left corner in
+// play, every pixel where it belongs.
+TEST_F(HostilePictures, LevelPictureOf2560By2048LoadsAndShows)
+{
+    harness::openMask();
+    constexpr int W = 2560, H = 2048;
+    // Colours a 16-bit screen keeps exactly, different across the picture.
+    const auto colour = [](int x, int y) { return Rgb8{Uint8(x % 32 * 8), Uint8(y % 64 * 4), Uint8(x / 32 % 32 * 8)}; };
+    std::string bytes = bmp(W, H, 0, 0, 0, 0);
+    bytes.reserve(bytes.size() + size_t(W) * 3 * H);
+    for (int row = 0; row < H; row++) {
+        const int y = H - 1 - row;  // stored bottom-up
+        for (int x = 0; x < W; x++) {
+            const Rgb8 c = colour(x, y);
+            bytes += char(c.b);
+            bytes += char(c.g);
+            bytes += char(c.r);
+        }
+    }
+    harness::DataDir data;
+    data.write(harness::levelPictureFile(1), bytes);
+    data.enter();
+    level = 0;
+    Next_Level();
+    ASSERT_NE(Surf_Background, nullptr);
+    ASSERT_EQ(Surf_Background->w, W);
+    ASSERT_EQ(Surf_Background->h, H);
+    int wrong = 0;
+    for (int y = 0; y < H; y += 7)
+        for (int x = 0; x < W; x += 5) {
+            const Rgb8 c = colour(x, y);
+            wrong += harness::surfacePixel(Surf_Background, x, y) != harness::displayColour(c.r, c.g, c.b);
+        }
+    EXPECT_EQ(wrong, 0) << "pixels of the held picture unlike the file's";
+    SDL_FillRect(Surf_Reveal, nullptr, colour_reveal);
+    DrawRevealed(Surf_Display, Surf_Background, Surf_Reveal);
+    wrong = 0;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++) {
+            const Rgb8 c = colour(x, y);
+            wrong += harness::displayPixel(x, y) != harness::displayColour(c.r, c.g, c.b);
+        }
+    EXPECT_EQ(wrong, 0) << "pixels shown unlike the picture's corner";
+    SDL_FreeSurface(Surf_Background);
+    Surf_Background = nullptr;
 }
 
 TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenIsDrawnOnThePlainOne)
