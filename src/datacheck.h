@@ -271,8 +271,8 @@ inline bool StreamSamplesUsable(Uint16 format, Uint32 channels, Uint32 rate, Uin
            cvt.len_mult >= 1 && std::int64_t(piece) * cvt.len_mult <= MAX_CONVERSION_BUFFER;
 }
 
-// WAV music is the mixer's own reader's: chunks back to back, any LIST or
-// fact chunks, the format, then on to the samples. It frees twice a chunk
+// The mixer reads WAV music itself: chunks back to back, any LIST or fact
+// chunks, the format, then on to the samples. It frees twice a chunk
 // that stands where the format should, reads a format chunk shorter than
 // its fields past its copy, mixes what lies past the end of the file as
 // samples, and looks for samples past the end for ever.

@@ -28,7 +28,8 @@ inline int OpenDataFile(const char *path, off_t *size = nullptr)
 }
 
 // A stream of our own over a FILE, as SDL_RWFromFP makes one, but one whose
-// descriptor can be told (DescriptorOf): the tests name a tune by it.
+// descriptor can be told (DescriptorOf), on sdl12-compat too, whose stream
+// keeps its FILE out of sight: the tests name a tune by it.
 inline FILE *StreamFile(SDL_RWops *rw) { return static_cast<FILE *>(rw->hidden.unknown.data1); }
 
 inline int StreamSeek(SDL_RWops *rw, int offset, int whence)
