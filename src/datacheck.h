@@ -140,15 +140,22 @@ inline bool ClassicAdpcmUsable(int fd, const WaveChunks &wave)
 }
 
 // The steps of classic SDL's converter from the given samples to the
-// device's 16-bit stereo at `deviceRate`: a change of sign and one of width
-// for 8-bit samples, one for mono to stereo, one for each halving of a
-// channel count, and one for each doubling or halving of the rate (the
-// remainder is left unconverted). It has room for nine; more overwrite its
-// own step counter, and a rate of 0 doubles for ever.
+// device's signed 16-bit little-endian stereo at `deviceRate`: one for each
+// change of byte order, sign and width, one for mono to stereo, one for each
+// halving of a channel count, and one for each doubling or halving of the
+// rate (the remainder is left unconverted). It has room for nine; more
+// overwrite its own step counter, and a rate of 0 doubles for ever.
 constexpr int CLASSIC_CONVERTER_STEPS = 9;
 inline int ClassicConverterSteps(Uint16 format, unsigned channels, Uint32 rate, Uint32 deviceRate)
 {
-    int steps = format == AUDIO_U8 ? 2 : 0;
+    constexpr Uint16 DEVICE = AUDIO_S16LSB;
+    int steps = 0;
+    if ((format & 0x1000) != (DEVICE & 0x1000) && (format & 0xFF) == 16)
+        steps++;
+    if ((format & 0x8000) != (DEVICE & 0x8000))
+        steps++;
+    if ((format & 0xFF) != (DEVICE & 0xFF))
+        steps++;
     if (channels == 1) {
         steps++;
         channels = 2;
@@ -213,34 +220,249 @@ inline bool EffectUsable(int fd, off_t size)
     return decoded * (cvt.len_mult > 1 ? cvt.len_mult : 1) <= INT_MAX;
 }
 
-// ---- Tunes (tracker modules) ----------------------------------------------------------
+// ---- Tunes -----------------------------------------------------------------------------
 
-// Why a tune file cannot go to the mixer (for SDL_GetError), or null when it
-// may. The mixer tells a file's kind by its first 12 bytes and sends what is
-// not a sound file of another kind to its tracker-module player: a shorter
-// file leaves its stream open (a descriptor lost at each load), and the other
-// kinds are not the game's (a MIDI file starts a synthesizer that leaks and
-// floods standard error). A path where nothing stands is left to the mixer.
-inline const char *TuneRefusal(const char *path)
+inline unsigned BigEndian16(const Uint8 *p) { return unsigned(p[0]) << 8 | unsigned(p[1]); }
+inline Uint32 BigEndian32(const Uint8 *p) { return Uint32(BigEndian16(p)) << 16 | BigEndian16(p + 2); }
+
+// A tracker module's mark, where the mixer does not look: it tells a file's
+// kind by the first bytes, which hold a module's title, so a title that
+// begins "ID3" (or "OggS", "MThd") would send the module to another player.
+inline bool TrackerModule(int fd, off_t size)
 {
-    if (SpecialFileAt(path))
-        return "not a regular file";
-    const int fd = OpenDataFile(path);
-    if (fd < 0)
-        return nullptr;
+    Uint8 mark[4];
+    // ProTracker and its kin, after the title and 31 instruments.
+    if (size >= 1084 && ReadAt(fd, 1080, mark, 4)) {
+        const auto is = [&](const char *id, int from = 0) {
+            return std::memcmp(mark + from, id, std::strlen(id)) == 0;
+        };
+        const auto digit = [&](int i) { return mark[i] >= '0' && mark[i] <= '9'; };
+        if (is("M.K.") || is("M!K!") || is("FLT4") || is("FLT8") || is("EXO4") || is("EXO8") || is("OKTA") ||
+            is("CD81") || (digit(0) && is("CHN", 1)) || (digit(0) && digit(1) && (is("CH", 2) || is("CN", 2))))
+            return true;
+    }
+    // Scream Tracker 3, after the title.
+    return size >= 48 && ReadAt(fd, 44, mark, 4) && std::memcmp(mark, "SCRM", 4) == 0;
+}
+
+// Whether streamed samples of this kind may reach the mixer's converter:
+// channels that it keeps in 8 bits, a rate above 0 that an int holds, and
+// on classic SDL no more steps than its converter has room for. Some of the
+// mixer's readers convert `piece` bytes at a time in a buffer of `piece`
+// times the converter's growth: that must not be 0 (SDL2 gives 0 for a
+// conversion it cannot make) nor, at a rate of a few hertz, hundreds of
+// megabytes.
+constexpr Uint32 MAX_CONVERSION_BUFFER = 1 << 20;
+inline bool StreamSamplesUsable(Uint16 format, Uint32 channels, Uint32 rate, Uint32 piece)
+{
+    int deviceRate = 0, deviceChannels = 0;
+    Uint16 deviceFormat = 0;
+    if (channels == 0 || channels > 255 || rate == 0 || rate > INT_MAX ||
+        !Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels))
+        return false;
+    if (!OverSdl2() && ClassicConverterSteps(format, channels, rate, Uint32(deviceRate)) > CLASSIC_CONVERTER_STEPS)
+        return false;
+    if (piece == 0)
+        return true;
+    SDL_AudioCVT cvt;
+    std::memset(&cvt, 0, sizeof cvt);
+    return SDL_BuildAudioCVT(&cvt, format, Uint8(channels), int(rate), deviceFormat, Uint8(deviceChannels),
+                             deviceRate) >= 0 &&
+           cvt.len_mult >= 1 && std::int64_t(piece) * cvt.len_mult <= MAX_CONVERSION_BUFFER;
+}
+
+// The mixer reads WAV music itself: chunks back to back, any LIST or fact
+// chunks, the format, then on to the samples. It frees twice a chunk
+// that stands where the format should, reads a format chunk shorter than
+// its fields past its copy, mixes what lies past the end of the file as
+// samples, and looks for samples past the end for ever.
+inline const char *WaveTuneRefusal(int fd, off_t size)
+{
+    Uint8 chunk[8];
+    off_t at = 12;
+    Uint32 length = 0;
+    for (;; at += length) {
+        if (size - at < 8 || !ReadAt(fd, at, chunk, 8))
+            return "a WAV file cut short before its format";
+        length = LittleEndian32(chunk + 4);
+        at += 8;
+        if (length > size - at)
+            return "a WAV file whose chunks run past its end";
+        if (std::memcmp(chunk, "fmt ", 4) == 0)
+            break;
+        if (std::memcmp(chunk, "LIST", 4) != 0 && std::memcmp(chunk, "fact", 4) != 0)
+            return "a WAV file whose format does not come first";
+    }
+    Uint8 fmt[16];
+    if (length < sizeof fmt || !ReadAt(fd, at, fmt, sizeof fmt))
+        return "a WAV file whose format is cut short";
+    const unsigned bits = LittleEndian16(fmt + 14);
+    if (LittleEndian16(fmt) != WAVE_PCM || (bits != 8 && bits != 16))
+        return nullptr;         // the mixer refuses it
+    // Its buffer follows the converter's ratio, and it mixes unconverted
+    // what no converter takes.
+    if (!StreamSamplesUsable(bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, LittleEndian16(fmt + 2), LittleEndian32(fmt + 4), 0))
+        return "a WAV file of samples the mixer cannot convert";
+    for (at += length;; at += length) {
+        if (size - at < 8 || !ReadAt(fd, at, chunk, 8))
+            return "a WAV file without samples";
+        length = LittleEndian32(chunk + 4);
+        at += 8;
+        if (length > INT_MAX)
+            return nullptr;     // the mixer refuses it
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return length > size - at ? "a WAV file whose samples run past its end" : nullptr;
+    }
+}
+
+// An AIFF rate (80-bit floating point) as the mixer reads it.
+inline Uint32 AiffRate(const Uint8 *b)
+{
+    if (b[0] & 0x80)
+        return 0;
+    if (b[0] <= 0x3F)
+        return 1;
+    if (b[0] > 0x40)
+        return 0x4000000;
+    if (b[0] == 0x40 && b[1] > 0x1C)
+        return 800000000;
+    return (Uint32(b[2]) << 23 | Uint32(b[3]) << 15 | Uint32(b[4]) << 7 | Uint32(b[5]) >> 1) >> (29 - b[1]);
+}
+
+// The mixer's AIFF reader looks from chunk to chunk for the sound and its
+// format, stopping at a chunk of length 0: past the end of the file it
+// reads garbage, and may go on for ever.
+inline const char *AiffTuneRefusal(int fd, off_t size)
+{
+    Uint8 head[12];
+    if (!ReadAt(fd, 0, head, 12) || std::memcmp(head + 8, "AIFF", 4) != 0)
+        return nullptr;         // the mixer refuses it
+    bool haveSound = false, haveFormat = false;
+    unsigned channels = 0, bits = 0;
+    Uint32 rate = 0;
+    for (off_t at = 12; !haveSound || !haveFormat;) {
+        Uint8 chunk[8 + 18];
+        if (size - at < 8 || !ReadAt(fd, at, chunk, 8))
+            return "an AIFF file cut short";
+        const Uint32 length = BigEndian32(chunk + 4);
+        if (length == 0)
+            break;
+        if (std::memcmp(chunk, "SSND", 4) == 0) {
+            if (size - at < 16)
+                return "an AIFF file cut short";
+            haveSound = true;
+        } else if (std::memcmp(chunk, "COMM", 4) == 0) {
+            if (size - at < off_t(sizeof chunk) || !ReadAt(fd, at + 8, chunk + 8, 18))
+                return "an AIFF file cut short";
+            channels = BigEndian16(chunk + 8);
+            bits = BigEndian16(chunk + 14);
+            rate = AiffRate(chunk + 16);
+            haveFormat = true;
+        }
+        at += 8 + off_t(length);
+    }
+    if (!haveSound || !haveFormat || (bits != 8 && bits != 16))
+        return nullptr;         // the mixer refuses it
+    if (!StreamSamplesUsable(bits == 8 ? AUDIO_S8 : AUDIO_S16MSB, channels, rate, 0))
+        return "an AIFF file of samples the mixer cannot convert";
+    return nullptr;
+}
+
+// Each logical stream of an Ogg file begins on a page marked first, whose
+// first packet gives a Vorbis stream's channels and rate. The mixer makes a
+// converter for every stream it comes to, chained ones too, and the pages
+// may lie anywhere: the whole file is searched for them. It converts 4096
+// bytes at a time.
+constexpr Uint32 OGG_PIECE = 4096;
+inline const char *OggTuneRefusal(int fd, off_t size)
+{
+    Uint8 piece[16384];
+    for (off_t at = 0; size - at >= 4;) {
+        const size_t n = size - at < off_t(sizeof piece) ? size_t(size - at) : sizeof piece;
+        if (!ReadAt(fd, at, piece, n))
+            return "an unreadable Ogg file";
+        for (size_t i = 0; i + 4 <= n; i++) {
+            if (std::memcmp(piece + i, "OggS", 4) != 0)
+                continue;
+            const off_t page = at + off_t(i);
+            Uint8 head[27], id[16];
+            if (size - page < 27 || !ReadAt(fd, page, head, 27) || !(head[5] & 2))
+                continue;
+            const off_t packet = page + 27 + head[26];
+            if (size - packet < 16 || !ReadAt(fd, packet, id, 16) || std::memcmp(id, "\x01vorbis", 7) != 0)
+                continue;
+            if (!StreamSamplesUsable(AUDIO_S16LSB, id[11], LittleEndian32(id + 12), OGG_PIECE))
+                return "an Ogg Vorbis stream of samples the mixer cannot convert";
+        }
+        at += n > 3 ? off_t(n - 3) : off_t(n);  // a mark across two pieces is found in the second
+    }
+    return nullptr;
+}
+
+// The mixer plays FLAC's 16-bit stereo, converted from the rate of the
+// stream information (a later block of it overrides an earlier one), 8192
+// bytes at a time.
+constexpr Uint32 FLAC_PIECE = 8192;
+inline const char *FlacTuneRefusal(int fd, off_t size)
+{
+    for (off_t at = 4; size - at >= 4;) {
+        Uint8 block[4 + 14];
+        if (!ReadAt(fd, at, block, 4))
+            break;
+        const Uint32 length = Uint32(block[1]) << 16 | Uint32(block[2]) << 8 | block[3];
+        if ((block[0] & 0x7F) == 0 && length >= 34 && size - at >= off_t(sizeof block) &&
+            ReadAt(fd, at + 4, block + 4, 14)) {
+            const Uint8 *info = block + 4;
+            const Uint32 rate = Uint32(info[10]) << 12 | Uint32(info[11]) << 4 | info[12] >> 4;
+            const unsigned channels = ((info[12] >> 1) & 7) + 1;
+            const unsigned bits = ((info[12] & 1) << 4 | info[13] >> 4) + 1;
+            if (channels == 2 && bits == 16 && !StreamSamplesUsable(AUDIO_S16LSB, channels, rate, FLAC_PIECE))
+                return "a FLAC stream of samples the mixer cannot convert";
+        }
+        if (block[0] & 0x80)
+            break;          // the last block
+        at += 4 + off_t(length);
+    }
+    return nullptr;
+}
+
+// Why the tune file open on `fd`, of `size` bytes, cannot go to the mixer
+// (for SDL_GetError), or null when it may; `kind` is then how the mixer is
+// to take it. The mixer plays tracker modules, WAV, AIFF, Ogg Vorbis, FLAC
+// and MP3, and tells which by the first 12 bytes. Turned away are a file too
+// short to tell, MIDI (its synthesizer leaks at every load and floods
+// standard error), MP3 (below), and streams whose layout its readers or
+// the converter would go wrong on.
+inline const char *TuneRefusal(int fd, off_t size, Mix_MusicType &kind)
+{
+    kind = MUS_NONE;
     Uint8 magic[12];
-    const bool whole = ReadAt(fd, 0, magic, sizeof magic);
-    close(fd);
-    if (!whole)
-        return "too short to be a tracker module";
-    const auto is = [&](const char *id) { return std::memcmp(magic, id, std::strlen(id)) == 0; };
-    // What the mixer takes for sound other than a module: WAV, AIFF, Ogg
-    // Vorbis, FLAC, MIDI, and MP3 by its tag or its frame header.
+    if (size < off_t(sizeof magic) || !ReadAt(fd, 0, magic, sizeof magic))
+        return "too short to be a tune";
+    if (TrackerModule(fd, size)) {
+        kind = MUS_MOD;
+        return nullptr;
+    }
+    const auto is = [&](const char *id) { return std::memcmp(magic, id, 4) == 0; };
+    if (is("MThd"))
+        return "a MIDI file, which the game does not play";
+    if (is("RIFF") && std::memcmp(magic + 8, "WAVE", 4) == 0)
+        return WaveTuneRefusal(fd, size);
+    if (is("FORM"))
+        return AiffTuneRefusal(fd, size);
+    if (is("OggS"))
+        return OggTuneRefusal(fd, size);
+    if (is("fLaC"))
+        return FlacTuneRefusal(fd, size);
+    // The mixer's MP3 player converts each frame in place in a buffer of
+    // 8 KiB: over SDL2 a frame at 44100 Hz grows to some 13.5 KiB there, and
+    // on classic SDL one of a file whose frames change rate part-way
+    // overruns it too. Which frames its decoder locks onto cannot be told
+    // short of decoding as it does, so no MP3 goes to it.
     const bool mp3Frame = magic[0] == 0xFF && (magic[1] & 0xF0) == 0xF0 && (magic[2] & 0xF0) != 0 &&
                           (magic[2] & 0xF0) != 0xF0 && (magic[2] & 0x0C) != 0x0C && (magic[1] & 0x06) != 0;
-    if ((is("RIFF") && std::memcmp(magic + 8, "WAVE", 4) == 0) || is("FORM") || is("OggS") || is("fLaC") ||
-        is("MThd") || is("ID3") || mp3Frame)
-        return "not a tracker module";
+    if (std::memcmp(magic, "ID3", 3) == 0 || mp3Frame)
+        return "an MP3 file, which the mixer's MP3 player cannot play safely";
     return nullptr;
 }
 

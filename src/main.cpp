@@ -57,12 +57,26 @@ static void OpenStandardDescriptors()
             return;     // open takes the lowest free number: this one
 }
 
+// A driver variable set but empty names no driver, as SDL2 reads it;
+// classic SDL would look for a driver of that empty name and find none.
+static void ForgetEmptyDriverChoices()
+{
+    const char *const names[] = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
+    for (const char *name : names) {
+        const char *value = std::getenv(name);
+        if (value && !*value)
+            unsetenv(name);
+    }
+}
+
 // The process made safe before SDL starts: its standard descriptors open, a
 // message into a closed pipe a failed write rather than death by SIGPIPE,
-// the audio stopped however the process ends, the termination signals caught.
+// the audio stopped however the process ends, the termination signals
+// caught, no empty driver choice left for SDL.
 static void PrepareProcess()
 {
     OpenStandardDescriptors();
+    ForgetEmptyDriverChoices();
     std::signal(SIGPIPE, SIG_IGN);
     static bool audioStopsAtExit = false;   // once, though the tests start the loop again and again
     if (!audioStopsAtExit)

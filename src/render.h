@@ -9,9 +9,13 @@
 // The widest or tallest picture loaded: SDL 1.2 keeps a row's length in 16
 // bits, so 16383 pixels of 4 bytes are as far as it goes.
 constexpr int MAX_PICTURE_SIDE = 16383;
-// The most pixels a picture may have: a level picture the screen's width and
-// that tall. A larger one would only cost the memory and the time to read it.
-constexpr long MAX_PICTURE_PIXELS = long(SCREEN_W) * MAX_PICTURE_SIDE;
+// The most pixels a picture may have, read from its header before it is
+// loaded: 4096 x 2048. A level change onto a picture that large holds at
+// most 8 bytes a pixel at its peak (64 MiB), and costs 8 to 63
+// instructions a pixel by its depth (24-bit the most): on a handheld of
+// some 750 million instructions a second, reading a microSD card at
+// 40 MB/s, about a second. A larger picture would only cost more of both.
+constexpr long MAX_PICTURE_PIXELS = 4096L * 2048;
 
 extern SDL_Surface *Surf_Display;
 extern SDL_Surface *Surf_Reveal;

@@ -9,6 +9,9 @@
 
 Mix_Music *Music = nullptr;
 Mix_Chunk *soundEffects[NUM_SOUNDS] = {};
+// The file the tune in Music is read from: the mixer streams all but
+// modules from it while they play.
+static SDL_RWops *musicFile = nullptr;
 
 Mix_Chunk *LoadEffect(const char *path)
 {
@@ -71,18 +74,36 @@ void StopMusic()
     Mix_HaltMusic();
     Mix_FreeMusic(Music);
     Music = nullptr;
+    if (musicFile)
+        SDL_RWclose(musicFile);
+    musicFile = nullptr;
 }
 
 static void loadAndLoop(const char *file)
 {
     Music = nullptr;
-    if (const char *refusal = TuneRefusal(file)) {
+    off_t size = 0;
+    const int fd = OpenDataFile(file, &size);
+    if (fd < 0) {
+        SDL_SetError(SpecialFileAt(file) ? "%s is not a regular file" : "Couldn't open %s", file);
+        return;
+    }
+    Mix_MusicType kind = MUS_NONE;
+    if (const char *refusal = TuneRefusal(fd, size, kind)) {
+        close(fd);
         SDL_SetError("%s is %s", file, refusal);
         return;
     }
-    Music = Mix_LoadMUS(file);
-    if (Music)
-        Mix_PlayMusic(Music, -1);
+    // The mixer reads the very file checked, whatever stands at the path by now.
+    SDL_RWops *stream = RWFromDescriptor(fd);
+    Music = stream ? Mix_LoadMUSType_RW(stream, kind, 0) : nullptr;
+    if (!Music) {
+        if (stream)
+            SDL_RWclose(stream);
+        return;
+    }
+    musicFile = stream;
+    Mix_PlayMusic(Music, -1);
 }
 
 void PlayIntroMusic()

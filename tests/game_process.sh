@@ -43,10 +43,11 @@ sdl_listens() {
 }
 
 # has_ended PID [SECONDS]: waits at most SECONDS (20 by default) for process
-# PID to end.
+# PID to end; a zombie has ended, whoever is left to reap it.
 has_ended() {
     for _ in $(seq $((${2:-20} * 10))); do
         kill -0 "$1" 2>/dev/null || return 0
+        [ "$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null)" = Z ] && return 0
         sleep 0.1
     done
     return 1

@@ -2,6 +2,7 @@
 
 #include "input.h"
 #include "main.h"
+#include "opendata.h"
 #include "particle.h"
 #include "render.h"
 #include "sound.h"
@@ -29,6 +30,7 @@ long flips = 0;
 std::function<void()> onFlip;
 long randCalls = 0;
 std::vector<std::string> musicLoads;
+std::function<void(const std::string &)> beforeMusicLoad;
 long effectsPlayed = 0;
 long effectLoads = 0;
 Mix_Chunk *effectLog[effectLogSize];
@@ -411,6 +413,7 @@ void reset(Uint32 clock)
     randCalls = 0;
     blits = 0;
     musicLoads.clear();
+    beforeMusicLoad = nullptr;
     effectLoads = 0;
     effectsPlayed = 0;
     effectDigest = 0;
@@ -601,6 +604,301 @@ std::string bmp(int w, int h, int rows, Uint8 r, Uint8 g, Uint8 b)
     return s + pixels;
 }
 
+namespace {
+
+void put16be(std::string &bytes, unsigned v)
+{
+    bytes += char((v >> 8) & 0xFF);
+    bytes += char(v & 0xFF);
+}
+
+void put32be(std::string &bytes, std::uint32_t v)
+{
+    put16be(bytes, v >> 16);
+    put16be(bytes, v & 0xFFFF);
+}
+
+// Bits packed from the lowest of each byte up, as Vorbis packs them.
+struct Bits {
+    std::string bytes;
+    int used = 8;
+    void put(std::uint32_t value, int count)
+    {
+        for (int i = 0; i < count; i++) {
+            if (used == 8) {
+                bytes += '\0';
+                used = 0;
+            }
+            if ((value >> i) & 1)
+                bytes.back() = char(bytes.back() | (1 << used));
+            used++;
+        }
+    }
+};
+
+std::uint32_t oggCrc(const std::string &page)
+{
+    std::uint32_t crc = 0;
+    for (unsigned char c : page) {
+        crc ^= std::uint32_t(c) << 24;
+        for (int i = 0; i < 8; i++)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// An Ogg page of whole packets.
+std::string oggPage(const std::vector<std::string> &packets, int flags, std::uint64_t granule, std::uint32_t serial,
+                    std::uint32_t sequence)
+{
+    std::string lacing, body;
+    for (const std::string &p : packets) {
+        lacing += std::string(p.size() / 255, char(255));
+        lacing += char(p.size() % 255);
+        body += p;
+    }
+    std::string page = "OggS";
+    page += '\0';
+    page += char(flags);
+    put32(page, std::uint32_t(granule));
+    put32(page, std::uint32_t(granule >> 32));
+    put32(page, serial);
+    put32(page, sequence);
+    put32(page, 0);     // the checksum, once the page is whole
+    page += char(lacing.size());
+    page += lacing + body;
+    const std::uint32_t crc = oggCrc(page);
+    for (int i = 0; i < 4; i++)
+        page[22 + i] = char((crc >> (8 * i)) & 0xFF);
+    return page;
+}
+
+// The smallest Vorbis set-up there is: one codebook of two entries, a floor
+// of type 1 without partitions, a residue that codes nothing, one mapping and
+// one mode of short blocks.
+std::string vorbisSetup()
+{
+    Bits b;
+    for (char c : std::string("\5vorbis"))
+        b.put(std::uint8_t(c), 8);
+    b.put(0, 8);                // one codebook
+    b.put(0x564342, 24);
+    b.put(1, 16);               // dimensions
+    b.put(2, 24);               // entries
+    b.put(0, 1);                // unordered
+    b.put(0, 1);                // not sparse
+    b.put(0, 5);                // two codewords of length 1
+    b.put(0, 5);
+    b.put(0, 4);                // no lookup
+    b.put(0, 6);                // one time transform, of type 0
+    b.put(0, 16);
+    b.put(0, 6);                // one floor, of type 1
+    b.put(1, 16);
+    b.put(0, 5);                // no partitions
+    b.put(0, 2);                // multiplier 1
+    b.put(7, 4);                // range 128
+    b.put(0, 6);                // one residue, of type 0
+    b.put(0, 16);
+    b.put(0, 24);               // begin
+    b.put(0, 24);               // end
+    b.put(0, 24);               // partitions of 1
+    b.put(0, 6);                // one classification
+    b.put(0, 8);                // its book
+    b.put(0, 3);                // no cascade
+    b.put(0, 1);
+    b.put(0, 6);                // one mapping, of type 0
+    b.put(0, 16);
+    b.put(0, 1);                // one submap
+    b.put(0, 1);                // no coupling
+    b.put(0, 2);
+    b.put(0, 8);                // its time, floor and residue
+    b.put(0, 8);
+    b.put(0, 8);
+    b.put(0, 6);                // one mode: short blocks, mapping 0
+    b.put(0, 1);
+    b.put(0, 16);
+    b.put(0, 16);
+    b.put(0, 8);
+    b.put(1, 1);                // framing
+    return b.bytes;
+}
+
+}  // namespace
+
+std::string modFile(const std::string &title)
+{
+    std::string s = title.substr(0, 20);
+    s.resize(20, '\0');
+    const int sampleWords = 32;
+    for (int i = 0; i < 31; i++) {
+        s += std::string(22, '\0');
+        put16be(s, i == 0 ? sampleWords : 0);
+        s += char(0);                       // finetune
+        s += char(i == 0 ? 64 : 0);         // volume
+        put16be(s, 0);                      // repeat start
+        put16be(s, 1);                      // repeat length: no loop
+    }
+    s += char(1);           // song length
+    s += char(127);
+    s += std::string(128, '\0');    // order table: pattern 0
+    s += "M.K.";
+    std::string pattern(64 * 4 * 4, '\0');
+    const unsigned period = 428;
+    pattern[0] = char(period >> 8);     // instrument 1, high nibble 0
+    pattern[1] = char(period & 0xFF);
+    pattern[2] = char(0x10);            // instrument 1, low nibble; no effect
+    s += pattern;
+    for (int i = 0; i < sampleWords * 2; i++)
+        s += char(i % 16 < 8 ? 0x40 : 0xC0);
+    return s;
+}
+
+std::string mp3File(int frames, bool tagged)
+{
+    std::string s;
+    if (tagged) {
+        s = "ID3";
+        s += char(3);
+        s += std::string(2, '\0');      // revision, flags
+        s += std::string(3, '\0');
+        s += char(10);                  // ten bytes of tag, as a syncsafe size
+        s += std::string(10, '\0');     // padding
+    }
+    // 128 kbit/s at 44100 Hz, mono, no checksum: 417 bytes a frame; side
+    // information of zeros is silence.
+    for (int i = 0; i < frames; i++) {
+        std::string frame = "\xFF\xFB\x90\xC0";
+        frame.resize(417, '\0');
+        s += frame;
+    }
+    return s;
+}
+
+std::string oggVorbisFile(const std::vector<VorbisStream> &streams)
+{
+    std::string file;
+    std::uint32_t serial = 0x554E5645;
+    for (const VorbisStream &v : streams) {
+        std::string id = "\1vorbis";
+        put32(id, 0);               // version
+        id += char(v.channels);
+        put32(id, v.rate);
+        put32(id, 0);               // bit rates: maximum, nominal, minimum
+        put32(id, 0);
+        put32(id, 0);
+        id += char(0xB8);           // blocks of 256 and 2048
+        id += char(1);              // framing
+        std::string comments = "\3vorbis";
+        const std::string vendor = "unveil tests";
+        put32(comments, std::uint32_t(vendor.size()));
+        comments += vendor;
+        put32(comments, 0);
+        comments += char(1);
+        // Audio packets of one byte: no floor in any channel, so silence;
+        // each after the first adds 128 samples.
+        const int packets = 64;
+        file += oggPage({id}, 2, 0, serial, 0);
+        file += oggPage({comments, vorbisSetup()}, 0, 0, serial, 1);
+        file += oggPage(std::vector<std::string>(packets, std::string(1, '\0')), 4, 128 * (packets - 1), serial, 2);
+        serial++;
+    }
+    return file;
+}
+
+std::string flacFile(std::uint32_t rate)
+{
+    constexpr int FRAMES = 4, BLOCK = 256;
+    std::string s = "fLaC";
+    s += char(0x80);                // the last metadata block: stream information
+    s += char(0);
+    s += char(0);
+    s += char(34);
+    put16be(s, BLOCK);
+    put16be(s, BLOCK);
+    s += std::string(6, '\0');      // frame sizes unknown
+    const std::uint64_t samples = std::uint64_t(FRAMES) * BLOCK;
+    // 20 bits of rate, 3 of channels less one, 5 of bits less one, 36 of samples.
+    const std::uint64_t packed =
+        std::uint64_t(rate & 0xFFFFF) << 44 | std::uint64_t(1) << 41 | std::uint64_t(15) << 36 | samples;
+    for (int i = 7; i >= 0; i--)
+        s += char((packed >> (8 * i)) & 0xFF);
+    s += std::string(16, '\0');     // no MD5
+    for (int f = 0; f < FRAMES; f++) {
+        // 256 samples at the rate of the stream information, two channels
+        // of 16 bits, each a constant 0.
+        std::string frame = "\xFF\xF8";
+        frame += char(0x80);
+        frame += char(0x18);
+        frame += char(f);
+        unsigned crc8 = 0;
+        for (unsigned char c : frame) {
+            crc8 ^= c;
+            for (int i = 0; i < 8; i++)
+                crc8 = crc8 & 0x80 ? ((crc8 << 1) ^ 0x07) & 0xFF : (crc8 << 1) & 0xFF;
+        }
+        frame += char(crc8);
+        frame += std::string(6, '\0');  // two constant subframes
+        unsigned crc16 = 0;
+        for (unsigned char c : frame) {
+            crc16 ^= unsigned(c) << 8;
+            for (int i = 0; i < 8; i++)
+                crc16 = crc16 & 0x8000 ? ((crc16 << 1) ^ 0x8005) & 0xFFFF : (crc16 << 1) & 0xFFFF;
+        }
+        put16be(frame, crc16);
+        s += frame;
+    }
+    return s;
+}
+
+std::string aiffFile(unsigned channels, std::uint32_t rate, unsigned bits, int frames)
+{
+    std::string samples;
+    for (int i = 0; i < frames * int(channels); i++) {
+        const bool high = (i / 40) % 2;
+        if (bits == 8)
+            samples += char(high ? 0x40 : 0xC0);
+        else
+            put16be(samples, high ? 0x2000 : 0xE000);
+    }
+    std::string comm;
+    put16be(comm, channels);
+    put32be(comm, std::uint32_t(frames));
+    put16be(comm, bits);
+    // The rate as an 80-bit float: exponent, then the mantissa from its top bit.
+    int exponent = 0;
+    while (exponent < 31 && (rate >> (exponent + 1)) != 0)
+        exponent++;
+    put16be(comm, rate ? 16383 + unsigned(exponent) : 0);
+    const std::uint64_t mantissa = std::uint64_t(rate) << (63 - exponent);
+    for (int i = 7; i >= 0; i--)
+        comm += char((mantissa >> (8 * i)) & 0xFF);
+    std::string ssnd;
+    put32be(ssnd, 0);               // offset
+    put32be(ssnd, 0);               // block size
+    ssnd += samples;
+    std::string body = "AIFFCOMM";
+    put32be(body, std::uint32_t(comm.size()));
+    body += comm + "SSND";
+    put32be(body, std::uint32_t(ssnd.size()));
+    body += ssnd;
+    std::string s = "FORM";
+    put32be(s, std::uint32_t(body.size()));
+    return s + body;
+}
+
+std::string wavFile(unsigned channels, std::uint32_t rate, unsigned bits, int frames)
+{
+    std::string data;
+    for (int i = 0; i < frames * int(channels); i++) {
+        const bool high = (i / 40) % 2;
+        if (bits == 8)
+            data += char(high ? 0xC0 : 0x40);
+        else
+            put16(data, high ? 0x2000 : 0xE000);
+    }
+    return riffWave(fmtChunk(1, channels, rate, channels * bits / 8, bits) + chunk("data", data));
+}
+
 void freshClock() { reset(now() + 10000000); }
 
 void press(SDLKey key) { keyAt(int(flips), key, true); }
@@ -706,6 +1004,26 @@ int runProgram(long maxFlips)
     return result;
 }
 
+// The tune file a stream reads, by the name the game gives it (the one of
+// musicFiles its path ends in), else the path itself.
+static std::string tuneOf(SDL_RWops *rw)
+{
+    const int fd = DescriptorOf(rw);
+    if (fd < 0)
+        return "";
+    std::error_code error;
+    std::string path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    for (const char *tune : musicFiles) {
+        const std::string end = std::string("/") + tune;
+        if (path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0)
+            return tune;
+    }
+    return path;
+}
+
 }  // namespace harness
 
 using namespace harness;
@@ -717,7 +1035,7 @@ int __real_SDL_Flip(SDL_Surface *screen);
 int __real_SDL_PollEvent(SDL_Event *event);
 int __real_rand(void);
 int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int limitMs);
-Mix_Music *__real_Mix_LoadMUS(const char *file);
+Mix_Music *__real_Mix_LoadMUSType_RW(SDL_RWops *rw, Mix_MusicType type, int freesrc);
 Mix_Chunk *__real_Mix_LoadWAV_RW(SDL_RWops *src, int freesrc);
 int __real_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *from, SDL_Surface *dst, SDL_Rect *to);
 int __real_SDL_FillRect(SDL_Surface *dst, SDL_Rect *rect, Uint32 colour);
@@ -810,10 +1128,12 @@ int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int loops, int li
     return library([&] { return __real_Mix_PlayChannelTimed(channel, chunk, loops, limitMs); });
 }
 
-Mix_Music *__wrap_Mix_LoadMUS(const char *file)
+Mix_Music *__wrap_Mix_LoadMUSType_RW(SDL_RWops *rw, Mix_MusicType type, int freesrc)
 {
-    musicLoads.push_back(file ? file : "");
-    return __real_Mix_LoadMUS(file);
+    musicLoads.push_back(tuneOf(rw));
+    if (beforeMusicLoad)
+        beforeMusicLoad(musicLoads.back());
+    return __real_Mix_LoadMUSType_RW(rw, type, freesrc);
 }
 
 Mix_Chunk *__wrap_Mix_LoadWAV_RW(SDL_RWops *src, int freesrc)

@@ -134,10 +134,14 @@ std::string describe();
 }  // namespace heap
 
 // ---- Music -----------------------------------------------------------------------
-// The file of every Mix_LoadMUS call since reset(), in order, whether or not
-// it loaded: the mixer cannot say which tune it holds. A file the game turns
-// away before the mixer is not among them.
+// The file of every tune the mixer was given since reset(), in order, whether
+// or not it loaded (named as in musicFiles when it is one of them): the mixer
+// cannot say which tune it holds. A file the game turns away before the mixer
+// (or cannot open) is not among them.
 extern std::vector<std::string> musicLoads;
+// Runs with the tune's file just before the mixer is given it: after the
+// game's own check of the file, so a test can change the file in between.
+extern std::function<void(const std::string &tune)> beforeMusicLoad;
 // Mix_LoadWAV_RW calls since reset(): the effect files that reached the mixer.
 extern long effectLoads;
 
@@ -160,6 +164,28 @@ std::string fmtChunk(unsigned format, unsigned channels, std::uint32_t rate, uns
                      unsigned bits, const std::string &extra = "");
 // A 24-bit BMP of the declared size, holding `rows` rows of one colour.
 std::string bmp(int w, int h, int rows, Uint8 r, Uint8 g, Uint8 b);
+
+// Small tunes of each kind the mixer plays, written here bit by bit.
+// A four-channel ProTracker module titled `title` (20 bytes at most): one
+// pattern that plays a short square wave on its first row.
+std::string modFile(const std::string &title = "test tune");
+// MPEG-1 layer III at 44100 Hz: `frames` silent mono frames, after an ID3v2
+// tag when `tagged`.
+std::string mp3File(int frames = 24, bool tagged = true);
+// Ogg Vorbis: one logical stream of silence after another, chained, each of
+// the given channels and rate.
+struct VorbisStream {
+    unsigned channels;
+    std::uint32_t rate;
+};
+std::string oggVorbisFile(const std::vector<VorbisStream> &streams = {{2, 44100}});
+// FLAC, 16-bit stereo at `rate` (as its stream information gives it): four
+// frames of 256 silent samples.
+std::string flacFile(std::uint32_t rate = 44100);
+// AIFF: `frames` frames of a square wave, `bits` 8 or 16.
+std::string aiffFile(unsigned channels, std::uint32_t rate, unsigned bits, int frames);
+// A PCM WAV: `frames` frames of a square wave.
+std::string wavFile(unsigned channels, std::uint32_t rate, unsigned bits, int frames);
 
 // ---- Scratch data -----------------------------------------------------------------
 // A fresh temporary directory whose gfx/ and sound/ hold symbolic links to

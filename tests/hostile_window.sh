@@ -8,7 +8,13 @@
 #                   window and quit on SIGTERM with 0;
 #   x-server-dies   the X server killed under a running game: Xlib ends the
 #                   program with exit(1), and the status must stay 1, not a
-#                   crash of the audio thread (139).
+#                   crash of the audio thread (139);
+#   empty-driver    started with SDL_VIDEODRIVER set but empty: that names no
+#                   driver, so SDL must pick x11 (classic SDL looked for a
+#                   driver of no name and ended with 255);
+#   launcher-killed the build's launcher killed with SIGKILL under a running
+#                   game (and, on classic SDL's pass, with --classic-sdl):
+#                   the game must end too, not run on with its parent gone.
 #
 #   hostile_window.sh BUILD_DIR SOURCE_DIR [CASE] [RUNS]
 #
@@ -115,6 +121,52 @@ if [ -z "$ONLY" ] || [ "$ONLY" = x-server-dies ]; then
         end_run
     done
     echo "x-server-dies: $passed of $RUNS runs ended with 1"
+fi
+
+if [ -z "$ONLY" ] || [ "$ONLY" = empty-driver ]; then
+    passed=0
+    for run in $(seq "$RUNS"); do
+        start_xvfb 320x240 >/dev/null
+        if ! start_game "$TMP/game.log" env SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy "$BUILD/game"; then
+            verdict "empty-driver run $run: no window within 20 s: FAIL"
+        else
+            kill -TERM "$GPID"
+            expect_end "empty-driver run $run" 0 SIGTERM
+        fi
+        end_run
+    done
+    echo "empty-driver: $passed of $RUNS runs showed the window and quit with 0"
+fi
+
+if [ -z "$ONLY" ] || [ "$ONLY" = launcher-killed ]; then
+    options=("")
+    case $("$BUILD/tests/sdl_probe" | head -n1) in
+    classic*) options+=(--classic-sdl) ;;
+    esac
+    passed=0
+    for run in $(seq "$RUNS"); do
+        for option in "${options[@]}"; do
+            label="launcher-killed${option:+ $option} run $run"
+            start_xvfb 320x240 >/dev/null
+            if ! start_game "$TMP/game.log" env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$BUILD/unveil" ${option:+"$option"} ||
+                ! sdl_listens "$GPID" "$BUILD/game"; then
+                verdict "$label: no window within 20 s: FAIL"
+            else
+                kill -KILL "$GPID"
+                { wait "$GPID"; } 2>/dev/null
+                GPID=""
+                if has_ended "$LISTENER" 20; then
+                    passed=$((passed + 1))
+                    verdict "$label: the game ended with its launcher: PASS"
+                else
+                    kill -KILL "$LISTENER" 2>/dev/null
+                    verdict "$label: the game runs on 20 s after its launcher was killed: FAIL"
+                fi
+            fi
+            end_run
+        done
+    done
+    echo "launcher-killed: $passed of $((RUNS * ${#options[@]})) runs ended the game"
 fi
 
 [ "$failures" -eq 0 ] || { echo "FAIL: $failures runs"; exit 1; }

@@ -76,9 +76,14 @@ printf '\tlibSDL-1.2.so.0 => %s/libSDL-1.2.so.0 (0x00007f5a1c000000)\n' "\${dir:
 EOF
 # FAKE_SCREENS: each X screen's size, blank-separated; FAKE_SCREEN: the
 # DISPLAY's screen number. No FAKE_SCREENS: no display. FAKE_BUSY: a file
-# whose absence makes the server refuse the connection once.
+# whose absence makes the server refuse the connection once. FAKE_STUCK: a
+# server that never answers, and an xdpyinfo deaf to SIGTERM that waits.
 cat >"$TMP/bin/xdpyinfo" <<'EOF'
 #!/bin/sh
+if [ -n "${FAKE_STUCK:-}" ]; then
+    trap '' TERM
+    while :; do sleep 1; done
+fi
 if [ -n "${FAKE_BUSY:-}" ] && [ ! -e "$FAKE_BUSY" ]; then
     : >"$FAKE_BUSY"
     unset FAKE_SCREENS
@@ -112,6 +117,7 @@ launch() {
     shift
     (cd "$TMP/elsewhere" && env -u SDL12COMPAT_WINDOW_SCALING -u SDL12COMPAT_SCALE_METHOD -u LD_LIBRARY_PATH \
         -u SDL_VIDEO_X11_WMCLASS -u SDL_AUDIODRIVER -u FAKE_SYSTEM_SDL -u FAKE_SCREENS -u FAKE_SCREEN -u DISPLAY \
+        -u FAKE_STUCK -u FAKE_BUSY -u FAIL_FIRST \
         PATH="$TMP/bin:$PATH" "${envs[@]}" "$TMP/$launcher" "$@") >"$TMP/out" 2>"$TMP/err"
     status=$?
     # Read without a process of its own per line: the table runs this often.
@@ -219,6 +225,53 @@ case="a busy X server"
 words ""
 echo "ok: an unmeasured screen said so, a busy one asked again"
 
+# A stuck X server: xdpyinfo is stopped after a few seconds, and the game
+# starts unscaled, said so in one line.
+started=$SECONDS
+launch build DISPLAY=:9 FAKE_STUCK=1 --
+took=$((SECONDS - started))
+case="an xdpyinfo that never answers"
+[ "$status" -eq 0 ] && [ "$flavour" = sdl12-compat ] || fail "$case: status $status, $flavour"
+[ "$setting_SDL12COMPAT_WINDOW_SCALING" = 1 ] || fail "$case: scale '$setting_SDL12COMPAT_WINDOW_SCALING'"
+[ "$took" -le 10 ] || fail "$case: the launcher took $took s"
+words "the screen of DISPLAY=':9' could not be measured: xdpyinfo did not answer within 3 s; the window is not scaled"
+echo "ok: $case: the game started unscaled after $took s"
+
+# A screen larger than any made: the scale stops at what an SDL window can
+# be, 16384 pixels wide (51 times), and says so.
+while IFS='|' read -r envs args want want_words; do
+    case="a 99999x99999 screen, ${envs:-no setting}, ${args:-no option}"
+    # shellcheck disable=SC2086
+    launch build FAKE_SCREENS=99999x99999 $envs -- $args
+    [ "$status" -eq 0 ] || fail "$case: status $status: $(cat "$TMP/err")"
+    [ "$setting_SDL12COMPAT_WINDOW_SCALING" = "$want" ] ||
+        fail "$case: scale '$setting_SDL12COMPAT_WINDOW_SCALING', want '$want'"
+    words "$want_words"
+    echo "ok: $case: $want"
+done <<'EOF'
+||51|the 99999x99999 screen would take the window scaled 312 times, more than an SDL window can be (16384 pixels wide at most): the window is scaled 51 times
+|--scale 51|51|
+|--scale 60|51|--scale 60 is more than an SDL window can be (16384 pixels wide at most): the window is scaled 51 times
+SDL12COMPAT_WINDOW_SCALING=300||51|SDL12COMPAT_WINDOW_SCALING=300 is more than an SDL window can be
+SDL12COMPAT_WINDOW_SCALING=12||12|
+EOF
+
+# Values of the player's are shown on one line, cut short.
+long=$(printf 'x%.0s' $(seq 5000))
+for display in "$long" ":9$(printf '\nunveil: forged')"; do
+    launch build DISPLAY="$display" --
+    case="a DISPLAY of ${#display} characters"
+    words "could not be measured"
+    [ "$(wc -c <"$TMP/err")" -lt 300 ] || fail "$case: a line of $(wc -c <"$TMP/err") characters"
+    grep -qF "DISPLAY='${display:0:60}...'" "$TMP/err" || grep -qF "DISPLAY=':9?unveil: forged'" "$TMP/err" ||
+        fail "$case: it said: $(cat "$TMP/err")"
+    echo "ok: $case, said in $(wc -c <"$TMP/err") characters"
+done
+launch build FAKE_SCREENS=1920x1080 SDL12COMPAT_WINDOW_SCALING="$long" --
+case="a SDL12COMPAT_WINDOW_SCALING of 5000 characters"
+words "SDL12COMPAT_WINDOW_SCALING='${long:0:60}...' is not a scale"
+echo "ok: $case, cut short"
+
 # --scale, and a SDL12COMPAT_WINDOW_SCALING of the player's, on a
 # 1920x1080 screen (at most 4 times fits) or none that can be measured
 # (at most 18, 5760x4320, the largest screen made):
@@ -298,10 +351,12 @@ echo "ok: --help"
 # ---- How the game ended, with a shell game: it logs each start with its
 # audio driver, prints SAYS_OUT on standard output and SAYS_ERR on standard
 # error, and ends with STATUS; with DUMMY_WORKS set, it ends at once with 0
-# when SDL_AUDIODRIVER is dummy.
+# when SDL_AUDIODRIVER is dummy; with FAIL_FIRST, its first start ends with
+# 255, as when the X server turns a connection away.
 cat >"$PROGRAM" <<EOF
 #!/bin/sh
 echo "start \${SDL_AUDIODRIVER:-default}" >>"$TMP/starts"
+[ -n "\${FAIL_FIRST:-}" ] && [ "\$(wc -l <"$TMP/starts")" -eq 1 ] && exit 255
 [ -n "\${DUMMY_WORKS:-}" ] && [ "\${SDL_AUDIODRIVER:-}" = dummy ] && exit 0
 [ -n "\${SAYS_OUT:-}" ] && printf '%s\n' "\$SAYS_OUT"
 [ -n "\${SAYS_ERR:-}" ] && printf '%s\n' "\$SAYS_ERR" >&2
@@ -345,6 +400,9 @@ no sound device, nor a dummy one|STATUS=1;SAYS_OUT=Unable to open audio!||1|star
 --no-sound|STATUS=0|--no-sound|0|start dummy,|||
 the X connection lost|STATUS=1;SAYS_ERR=$xlib||1|start default,||the game ended with status 1: the message above says why
 another status|STATUS=3||3|start default,||the game ended with status 3
+no sound device, no TMPDIR to write in|STATUS=1;DUMMY_WORKS=1;SAYS_OUT=Unable to open audio!;TMPDIR=$TMP/none||0|start default,start dummy,||no sound device could be opened: the game starts again without sound
+a start the X server turned away|STATUS=0;FAIL_FIRST=1;DISPLAY=:9;FAKE_SCREENS=1920x1080||0|start default,start default,||the game could not start, though DISPLAY=':9' answers: it starts once more
+a start that fails twice, the display answering|STATUS=255;DISPLAY=:9;FAKE_SCREENS=1920x1080||255|start default,start default,||though DISPLAY=':9' answers: it starts once more//the game could not start: no usable display (DISPLAY=':9')
 EOF
 
 # A data directory that is not there: one line, status 255, no game.
@@ -356,29 +414,40 @@ words "the game's data directory $DATA cannot be entered"
 mv "$TMP/moved" "$DATA"
 echo "ok: $case"
 
-# ---- SIGTERM, SIGINT and SIGHUP sent to the launcher end the game, which
-# then quits with status 0; the launcher ends with it, saying nothing.
+# ---- Every signal that would end the launcher ends the game, which then
+# quits with status 0; the launcher ends with it, saying nothing. SIGKILL,
+# which the launcher cannot catch, ends the game too, through the kernel.
+# No file is left behind in TMPDIR.
 cat >"$PROGRAM" <<EOF
 #!/bin/sh
 trap 'echo ended >>"$TMP/ended"; exit 0' TERM
 echo \$\$ >"$TMP/ready"
 while :; do sleep 0.05; done
 EOF
-for sig in TERM INT HUP; do
+mkdir -p "$TMP/tmpdir" || exit 1
+for sig in TERM INT HUP QUIT ABRT USR1 USR2 PIPE ALRM XCPU XFSZ VTALRM PROF KILL; do
     rm -f "$TMP/ready" "$TMP/ended"
     # Started from a script, a background job would ignore SIGINT.
-    (cd "$TMP/elsewhere" && exec env --default-signal=INT PATH="$TMP/bin:$PATH" "$TMP/build") >"$TMP/out" 2>"$TMP/err" &
+    (cd "$TMP/elsewhere" && exec env --default-signal=INT TMPDIR="$TMP/tmpdir" PATH="$TMP/bin:$PATH" "$TMP/build") \
+        >"$TMP/out" 2>"$TMP/err" &
     GPID=$!
     for _ in $(seq 200); do [ -s "$TMP/ready" ] && break; sleep 0.05; done
     [ -s "$TMP/ready" ] || fail "the stand-in game did not start"
+    game=$(cat "$TMP/ready")
     kill -"$sig" "$GPID"
-    has_ended "$GPID" 10 || { kill -9 "$(cat "$TMP/ready")" "$GPID"; fail "SIG$sig: the launcher did not end"; }
-    wait "$GPID"
+    has_ended "$GPID" 10 || { kill -9 "$game" "$GPID"; fail "SIG$sig: the launcher did not end"; }
+    # (bash would report the launcher killed)
+    { wait "$GPID"; } 2>/dev/null
     status=$?
-    [ "$status" -eq 0 ] || fail "SIG$sig: the launcher ended with $status: $(cat "$TMP/err")"
+    has_ended "$game" 10 || { kill -9 "$game"; fail "SIG$sig: the game runs on"; }
     [ -s "$TMP/ended" ] || fail "SIG$sig: the game was not told"
-    kill -0 "$(cat "$TMP/ready")" 2>/dev/null && fail "SIG$sig: the game runs on"
-    [ -s "$TMP/err" ] && fail "SIG$sig: it said: $(cat "$TMP/err")"
-    echo "ok: SIG$sig ends the game and the launcher, status 0"
+    if [ "$sig" = KILL ]; then
+        [ "$status" -eq 137 ] || fail "SIGKILL: the launcher ended with $status"
+    else
+        [ "$status" -eq 0 ] || fail "SIG$sig: the launcher ended with $status: $(cat "$TMP/err")"
+        [ -s "$TMP/err" ] && fail "SIG$sig: it said: $(cat "$TMP/err")"
+    fi
+    [ -z "$(ls -A "$TMP/tmpdir")" ] || fail "SIG$sig: left in TMPDIR: $(ls -A "$TMP/tmpdir")"
+    echo "ok: SIG$sig ends the game$([ "$sig" = KILL ] || echo " and the launcher, status 0")"
 done
 echo PASS

@@ -20,12 +20,6 @@ namespace {
 using harness::put16;
 using harness::put32;
 
-void put16be(std::string &s, unsigned v)
-{
-    s += char((v >> 8) & 0xFF);
-    s += char(v & 0xFF);
-}
-
 // A PCM WAV in the device's own format (22050 Hz, 16 bits, stereo), so its
 // chunk keeps `frames` * 4 bytes after loading.
 std::string wavFile(int frames)
@@ -51,36 +45,7 @@ std::string wavFile(int frames)
     return s + data;
 }
 
-// A four-channel ProTracker module: one pattern that plays a short square
-// wave on its first row, and 30 empty instruments.
-std::string modFile()
-{
-    std::string s(20, '\0');
-    s.replace(0, 9, "test tune");
-    const int sampleWords = 32;
-    for (int i = 0; i < 31; i++) {
-        s += std::string(22, '\0');
-        put16be(s, i == 0 ? sampleWords : 0);
-        s += char(0);                       // finetune
-        s += char(i == 0 ? 64 : 0);         // volume
-        put16be(s, 0);                      // repeat start
-        put16be(s, 1);                      // repeat length: no loop
-    }
-    s += char(1);           // song length
-    s += char(127);
-    s += std::string(128, '\0');    // order table: pattern 0
-    s += "M.K.";
-    std::string pattern(64 * 4 * 4, '\0');
-    const unsigned period = 428;
-    pattern[0] = char(period >> 8);     // instrument 1, high nibble 0
-    pattern[1] = char(period & 0xFF);
-    pattern[2] = char(0x10);            // instrument 1, low nibble; no effect
-    s += pattern;
-    for (int i = 0; i < sampleWords * 2; i++)
-        s += char(i % 16 < 8 ? 0x40 : 0xC0);
-    return s;
-}
-
+using harness::modFile;
 using harness::calmTune;
 using harness::introTune;
 
@@ -134,7 +99,7 @@ TEST_F(Audio, TitleAndCalmTunesDrawNothing)
 }
 
 // Each tune file in each state of repair, through the player that loads it:
-// a good module loops quietly in the background; a bad one leaves silence,
+// a good tune loops quietly in the background; a bad one leaves silence,
 // and only the title tune says so.
 TEST_F(Audio, TuneFilesGoodAndBad)
 {
@@ -152,17 +117,18 @@ TEST_F(Audio, TuneFilesGoodAndBad)
     const std::string mod = modFile();
     const Content contents[] = {
         {"a good module", true, mod, true, true},
-        {"missing", false, "", true, false},
+        {"a WAV file", true, wavFile(100), true, true},
+        {"an Ogg Vorbis file", true, harness::oggVorbisFile(), true, true},
         {"not a module", true, "this is not a tracker module at all\n", true, false},
         {"cut after its header", true, mod.substr(0, 600), true, false},
-        // The mixer would leave its stream open on these, or hand them to
-        // a player of another kind of sound.
+        {"an Ogg page header and nothing more", true, "OggS" + std::string(60, '\0'), true, false},
+        // Nothing the mixer could read; MIDI, whose synthesizer leaks; MP3,
+        // whose player overruns its buffer.
+        {"missing", false, "", false, false},
         {"empty", true, "", false, false},
         {"its first eleven bytes", true, mod.substr(0, 11), false, false},
         {"a MIDI file", true, std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14), false, false},
-        {"a WAV file", true, wavFile(100), false, false},
-        {"an Ogg stream", true, "OggS" + std::string(60, '\0'), false, false},
-        {"an MP3 file", true, "ID3\4" + std::string(60, '\0'), false, false},
+        {"an MP3 file", true, harness::mp3File(), false, false},
     };
     struct Player {
         const char *name;
@@ -354,9 +320,10 @@ TEST_F(Audio, BadEffectFileLeavesOnlyThatEffectSilent)
     }
 }
 
-// The effect check counts classic SDL's converter steps itself, since too
-// many make the library overwrite its own state. Wherever the count is within
-// the library's room, the library must build exactly that many.
+// The effect and tune checks count classic SDL's converter steps
+// themselves, since too many make the library overwrite its own state.
+// Wherever the count is within the library's room, the library must build
+// exactly that many, from each kind of sample a file may hold.
 TEST_F(Audio, ClassicConverterStepsAreTheLibrarysOwn)
 {
     if (harness::onSdl12Compat())
@@ -368,7 +335,7 @@ TEST_F(Audio, ClassicConverterStepsAreTheLibrarysOwn)
                             2756,  3000,  3999,  4000,   8000,   11025,  22049,   22050,   22099,
                             22100, 44100, 48000, 192000, 705600, 1411199, 1411200, 2822400, 4000000000u};
     int within = 0, beyond = 0;
-    for (Uint16 format : {Uint16(AUDIO_U8), Uint16(AUDIO_S16LSB)}) {
+    for (Uint16 format : {Uint16(AUDIO_U8), Uint16(AUDIO_S8), Uint16(AUDIO_S16LSB), Uint16(AUDIO_S16MSB)}) {
         for (unsigned channels : {1u, 2u, 4u, 8u, 16u}) {
             for (Uint32 rate : rates) {
                 SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(channels) + " channels, " +

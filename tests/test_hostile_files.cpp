@@ -1,7 +1,9 @@
 // Hostile data files, in process: crafted WAV effects that SDL 1.2's loader
 // would crash on or read past, pictures whose size no blit can handle, level
-// pictures smaller than the screen, and a FIFO, a device or a directory in
-// place of a data file. Each file is written by the test itself.
+// pictures smaller than the screen, tunes of every kind the mixer tells
+// apart (some it would crash on, leak or hang over), and a FIFO, a device or
+// a directory in place of a data file, also swapped in once the game has
+// checked the file. Each file is written by the test itself.
 #include "harness.h"
 
 #include "input.h"
@@ -40,22 +42,9 @@ using harness::fmtChunk;
 using harness::put16;
 using harness::put32;
 using harness::riffWave;
+using harness::wavFile;
 
 enum { PCM = 1, MS_ADPCM = 2, A_LAW = 6, IMA_ADPCM = 0x11 };
-
-// A PCM effect: `frames` frames of a square wave.
-std::string pcm(unsigned channels, std::uint32_t rate, unsigned bits, int frames)
-{
-    std::string data;
-    for (int i = 0; i < frames * int(channels); i++) {
-        const bool high = (i / 40) % 2;
-        if (bits == 8)
-            data += char(high ? 0xC0 : 0x40);
-        else
-            put16(data, high ? 0x2000 : 0xE000);
-    }
-    return riffWave(fmtChunk(PCM, channels, rate, channels * bits / 8, bits) + chunk("data", data));
-}
 
 // IMA ADPCM, mono: blocks of `align` bytes, `perBlock` samples each.
 std::string ima(unsigned align, unsigned perBlock, int blocks = 2)
@@ -176,7 +165,7 @@ const char *const fateName[] = {"turned away", "refused by the loader", "played"
 // A PCM file whose data chunk declares `declared` bytes over `frames` frames.
 std::string declaredLength(std::uint32_t declared, int frames)
 {
-    std::string samples = pcm(1, 22050, 16, frames).substr(44);
+    std::string samples = wavFile(1, 22050, 16, frames).substr(44);
     std::string data = "data";
     put32(data, declared);
     return riffWave(fmtChunk(PCM, 1, 22050, 2, 16) + data + samples);
@@ -192,14 +181,14 @@ std::string extensible()
     put16(extra, PCM);          // the sub-format's GUID
     for (int b : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
         extra += char(b);
-    return riffWave(fmtChunk(0xFFFE, 2, 22050, 4, 16, extra) + pcm(2, 22050, 16, 300).substr(36));
+    return riffWave(fmtChunk(0xFFFE, 2, 22050, 4, 16, extra) + wavFile(2, 22050, 16, 300).substr(36));
 }
 
 TEST_F(HostileEffects, OnlyWhatWouldHarmTheLoaderIsTurnedAway)
 {
-    const std::string good = pcm(2, 22050, 16, 300);
+    const std::string good = wavFile(2, 22050, 16, 300);
     std::string noData = riffWave(fmtChunk(PCM, 1, 22050, 2, 16));
-    std::string longData = pcm(1, 22050, 16, 100);
+    std::string longData = wavFile(1, 22050, 16, 100);
     longData.resize(longData.size() - 10);
     std::string oddList = chunk("LIST", "INFO.") + '\0';
     struct Case {
@@ -211,18 +200,18 @@ TEST_F(HostileEffects, OnlyWhatWouldHarmTheLoaderIsTurnedAway)
         // Sound files, for contrast.
         {"16-bit stereo PCM", good, PLAYS, PLAYS},
         {"8-bit mono PCM, an odd number of frames, after a LIST chunk",
-         riffWave(chunk("LIST", "INFO") + pcm(1, 11025, 8, 301).substr(12)), PLAYS, PLAYS},
-        {"PCM at 4000 Hz", pcm(1, 4000, 16, 100), PLAYS, PLAYS},
-        {"PCM at 192000 Hz", pcm(2, 192000, 16, 1000), PLAYS, PLAYS},
+         riffWave(chunk("LIST", "INFO") + wavFile(1, 11025, 8, 301).substr(12)), PLAYS, PLAYS},
+        {"PCM at 4000 Hz", wavFile(1, 4000, 16, 100), PLAYS, PLAYS},
+        {"PCM at 192000 Hz", wavFile(2, 192000, 16, 1000), PLAYS, PLAYS},
         {"IMA ADPCM", ima(256, 505), PLAYS, PLAYS},
         {"MS ADPCM", msAdpcm(512, 500), PLAYS, PLAYS},
         // Files the mixer plays well, whatever their oddities.
-        {"over 4 MiB", pcm(2, 22050, 16, (5 << 20) / 4), PLAYS, PLAYS},
-        {"PCM at 3000 Hz", pcm(1, 3000, 16, 100), PLAYS, PLAYS},
-        {"PCM at 3999 Hz", pcm(1, 3999, 16, 100), PLAYS, PLAYS},
-        {"PCM at 192001 Hz", pcm(1, 192001, 16, 100), PLAYS, PLAYS},
-        {"four channels", pcm(4, 22050, 16, 100), PLAYS, PLAYS},
-        {"8-bit mono at 200 Hz: nine steps of classic SDL's converter", pcm(1, 200, 8, 100), PLAYS, PLAYS},
+        {"over 4 MiB", wavFile(2, 22050, 16, (5 << 20) / 4), PLAYS, PLAYS},
+        {"PCM at 3000 Hz", wavFile(1, 3000, 16, 100), PLAYS, PLAYS},
+        {"PCM at 3999 Hz", wavFile(1, 3999, 16, 100), PLAYS, PLAYS},
+        {"PCM at 192001 Hz", wavFile(1, 192001, 16, 100), PLAYS, PLAYS},
+        {"four channels", wavFile(4, 22050, 16, 100), PLAYS, PLAYS},
+        {"8-bit mono at 200 Hz: nine steps of classic SDL's converter", wavFile(1, 200, 8, 100), PLAYS, PLAYS},
         {"block alignment unlike the frame",
          riffWave(fmtChunk(PCM, 2, 22050, 3, 16) + chunk("data", std::string(300, 'x'))), PLAYS, LOADER_REFUSES},
         {"WAVE_FORMAT_EXTENSIBLE", extensible(), LOADER_REFUSES, PLAYS},
@@ -244,14 +233,14 @@ TEST_F(HostileEffects, OnlyWhatWouldHarmTheLoaderIsTurnedAway)
         // zero in; SDL2 resamples anything above 0 Hz.
         {"no channels", riffWave(fmtChunk(PCM, 0, 22050, 0, 16) + chunk("data", "abcd")), TURNED_AWAY,
          TURNED_AWAY},
-        {"a rate of 0", pcm(1, 0, 16, 100), TURNED_AWAY, TURNED_AWAY},
-        {"a rate of 1 Hz, 8 bits", pcm(1, 1, 8, 100), TURNED_AWAY, PLAYS},
-        {"8-bit mono at 150 Hz: ten converter steps", pcm(1, 150, 8, 100), TURNED_AWAY, PLAYS},
+        {"a rate of 0", wavFile(1, 0, 16, 100), TURNED_AWAY, TURNED_AWAY},
+        {"a rate of 1 Hz, 8 bits", wavFile(1, 1, 8, 100), TURNED_AWAY, PLAYS},
+        {"8-bit mono at 150 Hz: ten converter steps", wavFile(1, 150, 8, 100), TURNED_AWAY, PLAYS},
         // The mixer's conversion buffer, sized as an int, wraps round.
-        {"16 MiB of 8-bit mono at 250 Hz", pcm(1, 250, 8, 16 << 20), TURNED_AWAY, TURNED_AWAY},
+        {"16 MiB of 8-bit mono at 250 Hz", wavFile(1, 250, 8, 16 << 20), TURNED_AWAY, TURNED_AWAY},
         // The mixer keeps whole frames with a mask that holds only for
         // frames of a power of two bytes; others it copies past its buffer.
-        {"three channels", pcm(3, 22050, 16, 100), TURNED_AWAY, TURNED_AWAY},
+        {"three channels", wavFile(3, 22050, 16, 100), TURNED_AWAY, TURNED_AWAY},
         // Classic SDL's ADPCM decoders divide by zero, or read or write out
         // of bounds; SDL2's check the layout themselves.
         {"IMA ADPCM, block alignment 0", ima(0, 505), TURNED_AWAY, LOADER_REFUSES},
@@ -331,9 +320,10 @@ TEST_F(HostilePictures, SizesNoBlitCanHandleLoadAsNothing)
     }
 }
 
-// Pictures of more pixels than the game can use: the 24-bit files are
-// sparse, all their rows there, so that only the size can turn one away.
-TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
+// Pictures of more pixels than load within about a second: the 24-bit
+// files are sparse, all their rows there, so that only the size can turn one
+// away.
+TEST_F(HostilePictures, MorePixelsThanLoadInASecondAreRefusedUnread)
 {
     harness::openDisplay();
     harness::DataDir data;
@@ -346,7 +336,11 @@ TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
     const Case cases[] = {
         {"320 x 16383: the screen's width, the tallest side", SCREEN_W, MAX_PICTURE_SIDE, false, true},
         {"16383 x 320", MAX_PICTURE_SIDE, SCREEN_W, false, true},
-        {"321 x 16383", SCREEN_W + 1, MAX_PICTURE_SIDE, false, false},
+        {"2560 x 2048", 2560, 2048, false, true},
+        {"4096 x 2048: the most pixels", 4096, 2048, false, true},
+        {"4097 x 2048", 4097, 2048, false, false},
+        {"2048 x 4097", 2048, 4097, false, false},
+        {"513 x 16383", 513, MAX_PICTURE_SIDE, false, false},
         {"5000 x 5000", 5000, 5000, false, false},
         {"16383 x 16383", MAX_PICTURE_SIDE, MAX_PICTURE_SIDE, false, false},
         {"16383 x -16383, stored top-down", MAX_PICTURE_SIDE, -MAX_PICTURE_SIDE, false, false},
@@ -378,6 +372,53 @@ TEST_F(HostilePictures, MorePixelsThanALevelPictureAreRefusedUnread)
         }
         SDL_FreeSurface(loaded);
     }
+}
+
+// A 2560 x 2048 level picture loads whole and shows: its top-left corner in
+// play, every pixel where it belongs.
+TEST_F(HostilePictures, LevelPictureOf2560By2048LoadsAndShows)
+{
+    harness::openMask();
+    constexpr int W = 2560, H = 2048;
+    // Colours a 16-bit screen keeps exactly, different across the picture.
+    const auto colour = [](int x, int y) { return Rgb8{Uint8(x % 32 * 8), Uint8(y % 64 * 4), Uint8(x / 32 % 32 * 8)}; };
+    std::string bytes = bmp(W, H, 0, 0, 0, 0);
+    bytes.reserve(bytes.size() + size_t(W) * 3 * H);
+    for (int row = 0; row < H; row++) {
+        const int y = H - 1 - row;  // stored bottom-up
+        for (int x = 0; x < W; x++) {
+            const Rgb8 c = colour(x, y);
+            bytes += char(c.b);
+            bytes += char(c.g);
+            bytes += char(c.r);
+        }
+    }
+    harness::DataDir data;
+    data.write(harness::levelPictureFile(1), bytes);
+    data.enter();
+    level = 0;
+    Next_Level();
+    ASSERT_NE(Surf_Background, nullptr);
+    ASSERT_EQ(Surf_Background->w, W);
+    ASSERT_EQ(Surf_Background->h, H);
+    int wrong = 0;
+    for (int y = 0; y < H; y += 7)
+        for (int x = 0; x < W; x += 5) {
+            const Rgb8 c = colour(x, y);
+            wrong += harness::surfacePixel(Surf_Background, x, y) != harness::displayColour(c.r, c.g, c.b);
+        }
+    EXPECT_EQ(wrong, 0) << "pixels of the held picture unlike the file's";
+    SDL_FillRect(Surf_Reveal, nullptr, colour_reveal);
+    DrawRevealed(Surf_Display, Surf_Background, Surf_Reveal);
+    wrong = 0;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++) {
+            const Rgb8 c = colour(x, y);
+            wrong += harness::displayPixel(x, y) != harness::displayColour(c.r, c.g, c.b);
+        }
+    EXPECT_EQ(wrong, 0) << "pixels shown unlike the picture's corner";
+    SDL_FreeSurface(Surf_Background);
+    Surf_Background = nullptr;
 }
 
 TEST_F(HostilePictures, LevelPictureSmallerThanTheScreenIsDrawnOnThePlainOne)
@@ -436,6 +477,134 @@ std::string midiFile()
     return s;
 }
 
+
+// A RIFF chunk that declares `length` bytes, with `body` after it.
+std::string chunkDeclaring(const std::string &id, std::uint32_t length, const std::string &body)
+{
+    std::string s = id;
+    put32(s, length);
+    return s + body;
+}
+
+// Every kind of tune the mixer plays safely plays, by the player of its
+// kind; a module plays as one whatever its title; turned away are MIDI, a
+// file too short to tell, MP3, and streams whose layout the mixer's readers
+// or its converter would go wrong on.
+TEST_F(HostileTunes, OnlyMidiAndWhatWouldHarmTheMixerAreTurnedAway)
+{
+    using harness::aiffFile;
+    using harness::flacFile;
+    using harness::modFile;
+    using harness::mp3File;
+    using harness::oggVorbisFile;
+    const std::string shortWav = wavFile(1, 22050, 16, 100);
+    const std::string goodAiff = aiffFile(2, 22050, 16, 300);
+    const std::string riffTitle = "RIFF....WAVEtitle";
+    // PCM's fields but the last, the sample size.
+    const std::string cutFormat = chunk("fmt ", fmtChunk(PCM, 2, 22050, 4, 16).substr(8, 14));
+    struct Case {
+        const char *name;
+        std::string bytes;
+        Fate classic, compat;
+        Mix_MusicType kind;     // of the tune that plays
+    };
+    const Case cases[] = {
+        {"a module", modFile(), PLAYS, PLAYS, MUS_MOD},
+        // The mixer would take these for MP3, Ogg, MIDI and WAV by their titles.
+        {"a module titled ID3", modFile("ID3 tune"), PLAYS, PLAYS, MUS_MOD},
+        {"a module titled OggS", modFile("OggS tune"), PLAYS, PLAYS, MUS_MOD},
+        {"a module titled MThd", modFile("MThd tune"), PLAYS, PLAYS, MUS_MOD},
+        {"a module titled as a WAV file", modFile(riffTitle), PLAYS, PLAYS, MUS_MOD},
+        {"Ogg Vorbis, stereo at 44100 Hz", oggVorbisFile(), PLAYS, PLAYS, MUS_OGG},
+        {"Ogg Vorbis, mono at 8000 Hz", oggVorbisFile({{1, 8000}}), PLAYS, PLAYS, MUS_OGG},
+        {"Ogg Vorbis, two streams chained", oggVorbisFile({{2, 44100}, {1, 22050}}), PLAYS, PLAYS, MUS_OGG},
+        {"FLAC, 16-bit stereo", flacFile(), PLAYS, PLAYS, MUS_FLAC},
+        {"WAV, 16-bit stereo", wavFile(2, 22050, 16, 300), PLAYS, PLAYS, MUS_WAV},
+        {"WAV, 8-bit mono at 11025 Hz", wavFile(1, 11025, 8, 300), PLAYS, PLAYS, MUS_WAV},
+        {"WAV, 8-bit mono at 200 Hz: nine steps of classic SDL's converter", wavFile(1, 200, 8, 100), PLAYS, PLAYS,
+         MUS_WAV},
+        {"WAV after a LIST chunk", riffWave(chunk("LIST", "INFO") + shortWav.substr(12)), PLAYS, PLAYS, MUS_WAV},
+        {"AIFF, 16-bit stereo", goodAiff, PLAYS, PLAYS, MUS_WAV},
+        {"AIFF, 8-bit mono at 11025 Hz", aiffFile(1, 11025, 8, 300), PLAYS, PLAYS, MUS_WAV},
+        // What the mixer refuses itself, cleanly.
+        {"text", "this is not a tracker module at all\n", LOADER_REFUSES, LOADER_REFUSES, MUS_NONE},
+        {"an Ogg page header alone", "OggS" + std::string(60, '\0'), LOADER_REFUSES, LOADER_REFUSES, MUS_NONE},
+        {"WAV of IMA ADPCM", ima(256, 505), LOADER_REFUSES, LOADER_REFUSES, MUS_NONE},
+        {"WAV of 24-bit samples", wavFile(2, 22050, 24, 100), LOADER_REFUSES, LOADER_REFUSES, MUS_NONE},
+        {"AIFF of 12-bit samples", aiffFile(2, 22050, 12, 100), LOADER_REFUSES, LOADER_REFUSES, MUS_NONE},
+        {"AIFF with a chunk of length 0 first", goodAiff.substr(0, 12) + "JUNK" + std::string(4, '\0') +
+         goodAiff.substr(12), LOADER_REFUSES, LOADER_REFUSES, MUS_NONE},
+        // Turned away: MIDI's synthesizer leaks; a file too short to tell.
+        {"MIDI", midiFile(), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"eleven bytes", modFile().substr(0, 11), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        // The mixer's WAV reader frees twice a chunk where the format should
+        // be, reads a short format past its copy, plays what lies past the
+        // file as samples, and looks for samples for ever.
+        {"WAV with a chunk of its own before the format",
+         riffWave(chunk("JUNK", "abcd") + shortWav.substr(12)), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"WAV after an odd LIST chunk, padded (the mixer reads chunks back to back)",
+         riffWave(chunk("LIST", "INFO.") + '\0' + shortWav.substr(12)), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"WAV, PCM format cut short of its sample size", riffWave(cutFormat + chunk("data", "abcd")), TURNED_AWAY,
+         TURNED_AWAY, MUS_NONE},
+        {"WAV without samples", riffWave(fmtChunk(PCM, 2, 22050, 4, 16)), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"WAV, samples cut short", shortWav.substr(0, shortWav.size() - 10), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"WAV, a LIST chunk longer than the file", riffWave(chunkDeclaring("LIST", 0xFFFFFF00, "INFO")),
+         TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"AIFF without its sound", goodAiff.substr(0, 12 + 8 + 18), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        // Samples no converter takes: no channels (or 256, kept in 8 bits as
+        // 0), a rate of 0.
+        {"WAV, no channels", riffWave(fmtChunk(PCM, 0, 22050, 0, 16) + chunk("data", "abcd")), TURNED_AWAY,
+         TURNED_AWAY, MUS_NONE},
+        {"WAV, 256 channels", riffWave(fmtChunk(PCM, 256, 22050, 512, 16) + chunk("data", std::string(1024, 'x'))),
+         TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"WAV, a rate of 0", wavFile(1, 0, 16, 100), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"AIFF, no channels", aiffFile(0, 22050, 16, 100), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"FLAC, a rate of 0", flacFile(0), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        // Rates that overrun classic SDL's converter; SDL2 resamples them.
+        {"WAV, 8-bit mono at 150 Hz: ten converter steps", wavFile(1, 150, 8, 100), TURNED_AWAY, PLAYS, MUS_WAV},
+        {"AIFF at 1 Hz", aiffFile(2, 1, 16, 100), TURNED_AWAY, PLAYS, MUS_WAV},
+        // The Ogg and FLAC readers convert into a buffer that grows with
+        // the ratio of the rates: at 1 Hz over SDL2, 350 MiB.
+        {"Ogg Vorbis at 1 Hz", oggVorbisFile({{2, 1}}), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"Ogg Vorbis, a stream at 1 Hz chained after a good one", oggVorbisFile({{2, 44100}, {2, 1}}), TURNED_AWAY,
+         TURNED_AWAY, MUS_NONE},
+        {"Ogg Vorbis, a stream at 1 Hz after bytes of no page",
+         oggVorbisFile() + std::string(5000, 'x') + oggVorbisFile({{2, 1}}), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"FLAC at 1 Hz", flacFile(1), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        // SDL2 makes no converter at all for 100 MHz, and the Ogg reader then
+        // copies each piece into a buffer of no bytes. FLAC's rates stop short.
+        {"Ogg Vorbis at 100 MHz", oggVorbisFile({{2, 100000000}}), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"FLAC at 1 MHz", flacFile(1000000), PLAYS, PLAYS, MUS_FLAC},
+        // The MP3 player converts each frame in place in a buffer of 8 KiB,
+        // which a frame at 44100 Hz overruns over SDL2.
+        {"MP3 after an ID3 tag", mp3File(), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+        {"MP3 frames alone", mp3File(24, false), TURNED_AWAY, TURNED_AWAY, MUS_NONE},
+    };
+    const bool compat = harness::onSdl12Compat();
+    harness::DataDir data;
+    data.enter();
+    ASSERT_EQ(InitSound(), 1);
+    const char *const tune = musicFiles[MUSIC_LEVEL_OVER];
+    for (const Case &c : cases) {
+        const Fate expected = compat ? c.compat : c.classic;
+        SCOPED_TRACE(std::string(c.name) + ", to be " + fateName[expected]);
+        data.write(tune, c.bytes);
+        harness::musicLoads.clear();
+        const int descriptors = harness::openDescriptors();
+        testing::internal::CaptureStderr();
+        PlayGameOverMusic();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(harness::musicLoads.size(), expected == TURNED_AWAY ? 0u : 1u) << "loads that reached the mixer";
+        EXPECT_EQ(Music != nullptr, expected == PLAYS) << SDL_GetError();
+        if (Music) {
+            EXPECT_EQ(Mix_GetMusicType(Music), c.kind) << "the player it went to";
+            EXPECT_EQ(Mix_PlayingMusic(), 1);
+        }
+        EXPECT_EQ(err, "");
+        StopMusic();
+        EXPECT_EQ(harness::openDescriptors(), descriptors) << "descriptors open before and after";
+    }
+}
 
 // Thirty games started from the menu and left with Escape, every tune file a
 // file the mixer must not be given: the title tune fails 31 times, a play
@@ -505,6 +674,49 @@ TEST_F(HostileTunes, ThirtyGamesOverTunesThatAreNotModulesLoseNothing)
         EXPECT_NE(out.find(std::string(musicFiles[MUSIC_TITLE]) + " is "), std::string::npos) << out.substr(0, 200);
         EXPECT_EQ(err, "");
         harness::close();
+    }
+}
+
+// Each tune swapped for a FIFO once the game has checked it, before the
+// mixer loads it: the load must read the file that was checked, never wait
+// for a writer of the FIFO (which blocks the game for ever, SIGTERM or not).
+TEST_F(HostileTunes, TuneSwappedForAFifoAfterItsCheckLoadsTheFileChecked)
+{
+    struct Player {
+        const char *name;
+        void (*play)();
+        const char *file;
+        int draw;   // fed to rand() first
+    };
+    const Player players[] = {
+        {"title", PlayIntroMusic, musicFiles[MUSIC_TITLE], -1},
+        {"game", PlayGameMusic, musicFiles[MUSIC_FIRST_PLAY + 2], 2},
+        {"calm", PlayGameOverMusic, musicFiles[MUSIC_LEVEL_OVER], -1},
+    };
+    harness::DataDir data;
+    data.enter();
+    ASSERT_EQ(InitSound(), 1);
+    for (const Player &p : players) {
+        SCOPED_TRACE(std::string(p.name) + " tune");
+        const fs::path path = fs::path(data.path()) / p.file;
+        int swaps = 0;
+        harness::beforeMusicLoad = [&](const std::string &) {
+            fs::remove(path);
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            swaps++;
+        };
+        if (p.draw >= 0)
+            harness::feedRand({p.draw});
+        testing::internal::CaptureStdout();
+        const bool blocked = blockedOn(path.string(), true, p.play);
+        const std::string out = testing::internal::GetCapturedStdout();
+        harness::beforeMusicLoad = nullptr;
+        EXPECT_EQ(swaps, 1);
+        EXPECT_FALSE(blocked) << "the load waited for a writer of the FIFO";
+        EXPECT_NE(Music, nullptr) << "the tune checked was not loaded: " << out;
+        EXPECT_EQ(Mix_PlayingMusic(), 1);
+        EXPECT_EQ(out, "");
+        StopMusic();
     }
 }
 

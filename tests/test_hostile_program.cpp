@@ -256,6 +256,38 @@ TEST(HostileProgram, StartsOnlyWhereItCanBePlayed)
     }
 }
 
+// An SDL_AUDIODRIVER set but empty names no driver: SDL picks one as when it
+// is unset. Classic SDL would look for a driver of that empty name, find
+// none, and the game would end with "Unable to open audio!". ALSA's null
+// device (AUDIODEV) stands in for a sound card; the title tune is missing,
+// so that the game's message says the audio is open.
+TEST(HostileProgram, EmptyAudioDriverVariableMeansNoneChosen)
+{
+    const Env cases[] = {
+        {{"SDL_AUDIODRIVER"}, {"SDL_VIDEODRIVER=dummy", "AUDIODEV=null"}},
+        {{}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=", "AUDIODEV=null"}},
+    };
+    for (const Env &env : cases) {
+        SCOPED_TRACE(env.unset.empty() ? "SDL_AUDIODRIVER empty" : "SDL_AUDIODRIVER unset");
+        harness::DataDir data;
+        data.remove(musicFiles[MUSIC_TITLE]);
+        const pid_t pid = startGame(data.path(), env);
+        ASSERT_GT(pid, 0);
+        const fs::path out = fs::path(data.path()) / "out.txt";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int st = 0;
+        bool ended = false;
+        while (readFile(out).find("Couldn't load intro music") == std::string::npos &&
+               std::chrono::steady_clock::now() < end && !(ended = waitpid(pid, &st, WNOHANG) == pid))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(ended) << "it ended at start with " << (WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st))
+                            << ": " << readFile(out);
+        EXPECT_NE(readFile(out).find("Couldn't load intro music"), std::string::npos) << "no word within 20 s";
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitGame(pid, 10), 0);
+    }
+}
+
 // ---- Its standard descriptors ------------------------------------------------------
 
 // Started with descriptors 0 to 2 closed, the game opens them on /dev/null
