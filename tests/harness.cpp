@@ -850,16 +850,26 @@ std::string flacFile(std::uint32_t rate)
     return s;
 }
 
-std::string aiffFile(unsigned channels, std::uint32_t rate, unsigned bits, int frames)
+// A square wave, 40 samples a half: 8-bit samples signed as AIFF keeps them
+// or offset by 128 as WAV does, 16-bit ones big-endian (AIFF) or little.
+static std::string squareWave(unsigned channels, unsigned bits, int frames, bool aiff)
 {
     std::string samples;
     for (int i = 0; i < frames * int(channels); i++) {
         const bool high = (i / 40) % 2;
         if (bits == 8)
-            samples += char(high ? 0x40 : 0xC0);
-        else
+            samples += char((high ? 0x40 : 0xC0) ^ (aiff ? 0 : 0x80));
+        else if (aiff)
             put16be(samples, high ? 0x2000 : 0xE000);
+        else
+            put16(samples, high ? 0x2000 : 0xE000);
     }
+    return samples;
+}
+
+std::string aiffFile(unsigned channels, std::uint32_t rate, unsigned bits, int frames)
+{
+    const std::string samples = squareWave(channels, bits, frames, true);
     std::string comm;
     put16be(comm, channels);
     put32be(comm, std::uint32_t(frames));
@@ -888,15 +898,8 @@ std::string aiffFile(unsigned channels, std::uint32_t rate, unsigned bits, int f
 
 std::string wavFile(unsigned channels, std::uint32_t rate, unsigned bits, int frames)
 {
-    std::string data;
-    for (int i = 0; i < frames * int(channels); i++) {
-        const bool high = (i / 40) % 2;
-        if (bits == 8)
-            data += char(high ? 0xC0 : 0x40);
-        else
-            put16(data, high ? 0x2000 : 0xE000);
-    }
-    return riffWave(fmtChunk(1, channels, rate, channels * bits / 8, bits) + chunk("data", data));
+    return riffWave(fmtChunk(1, channels, rate, channels * bits / 8, bits) +
+                    chunk("data", squareWave(channels, bits, frames, false)));
 }
 
 void freshClock() { reset(now() + 10000000); }
