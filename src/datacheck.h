@@ -35,6 +35,8 @@ inline bool ReadAt(int fd, off_t at, void *into, size_t size)
 
 inline unsigned LittleEndian16(const Uint8 *p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 inline Uint32 LittleEndian32(const Uint8 *p) { return LittleEndian16(p) | Uint32(LittleEndian16(p + 2)) << 16; }
+inline unsigned BigEndian16(const Uint8 *p) { return unsigned(p[0]) << 8 | unsigned(p[1]); }
+inline Uint32 BigEndian32(const Uint8 *p) { return Uint32(BigEndian16(p)) << 16 | BigEndian16(p + 2); }
 
 // sdl12-compat reports 1.2.50 and up; the classic library ended at 1.2.15.
 // Its WAV loader is SDL2's, which checks what it reads; classic SDL's does not.
@@ -221,9 +223,6 @@ inline bool EffectUsable(int fd, off_t size)
 }
 
 // ---- Tunes -----------------------------------------------------------------------------
-
-inline unsigned BigEndian16(const Uint8 *p) { return unsigned(p[0]) << 8 | unsigned(p[1]); }
-inline Uint32 BigEndian32(const Uint8 *p) { return Uint32(BigEndian16(p)) << 16 | BigEndian16(p + 2); }
 
 // A tracker module's mark, where the mixer does not look: it tells a file's
 // kind by the first bytes, which hold a module's title, so a title that
